@@ -1,0 +1,68 @@
+// Web requests: a plain GET that the frame loop polls. No threads in the caller; the client advances
+// every transfer a step each time `poll()` runs (once per frame) and then marks finished ones done.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace sk::platform {
+
+struct WebOptions {
+  std::chrono::milliseconds connectTimeout{5000};
+  std::chrono::milliseconds totalTimeout{10000};
+  // A longer answer ends the request with an error; the body never grows past this.
+  std::size_t maxBytes = 64 * 1024;
+};
+
+// One request. Read-only for the caller; the client that made it fills it in during `poll()`.
+class WebRequest {
+ public:
+  const std::string& url() const { return url_; }
+  bool done() const { return done_; }
+  // Empty on success, otherwise a short text saying what went wrong ("HTTP 500", "timed out: ...").
+  const std::string& error() const { return error_; }
+  bool ok() const { return done_ && error_.empty(); }
+  // The HTTP status of the answer; 0 when none arrived.
+  long status() const { return status_; }
+  // The body received (also kept for an HTTP error status, so its text can be logged).
+  const std::string& text() const { return text_; }
+
+ private:
+  friend class WebClient;
+  friend struct WebTransfer;
+  std::string url_;
+  std::string error_;
+  std::string text_;
+  long status_ = 0;
+  bool done_ = false;
+};
+
+class WebClient {
+ public:
+  WebClient();
+  // Requests still running end done with an error.
+  ~WebClient();
+  WebClient(const WebClient&) = delete;
+  WebClient& operator=(const WebClient&) = delete;
+
+  // Starts a GET. Only http:// and https:// addresses are fetched; any other address is done at once
+  // with an error. The client keeps the request alive until it is done, so dropping the pointer is safe.
+  std::shared_ptr<WebRequest> get(const std::string& url, WebOptions opts = {});
+
+  // Moves every running transfer on without blocking and marks the finished ones done.
+  void poll();
+
+  // Requests started and not yet done.
+  std::size_t running() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// True for an address this client fetches: "http://" or "https://" (any case) and something after it.
+bool isWebAddress(const std::string& url);
+
+}  // namespace sk::platform
