@@ -1,0 +1,45 @@
+// The device clock: local date and time with its UTC offset. Tests and `sim` replace it.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace sk::platform {
+
+struct ClockReading {
+  std::chrono::system_clock::time_point utc;
+  int offsetMinutes = 0;  // local = utc + offset
+};
+
+class DeviceClock {
+ public:
+  virtual ~DeviceClock() = default;
+  virtual ClockReading now() const = 0;
+  // Called once per frame with the unscaled frame time; a fixed clock advances with it.
+  virtual void advance(double /*seconds*/) {}
+};
+
+// The machine's real clock.
+class SystemClock final : public DeviceClock {
+ public:
+  ClockReading now() const override;
+};
+
+// A clock that starts at a given instant and moves only with app time.
+class FixedClock final : public DeviceClock {
+ public:
+  explicit FixedClock(ClockReading start) : now_(start) {}
+  ClockReading now() const override { return now_; }
+  void advance(double seconds) override;
+  void set(ClockReading r) { now_ = r; }
+
+ private:
+  ClockReading now_;
+};
+
+// Parses "2026-12-23T10:00:00+01:00" (or "Z"); false for anything else.
+bool parseIsoClock(const std::string& text, ClockReading& out);
+// Formats as "2026-12-23T10:00:00+01:00" in local time.
+std::string formatIsoClock(const ClockReading& r);
+
+}  // namespace sk::platform
