@@ -1,0 +1,117 @@
+// The settings store: the game's persistent state, values by case-sensitive text key. Each value is a
+// 32-bit int, a 32-bit float or text.
+//
+// Reads come from a cache loaded once at open and cost no SQL. A write changes the cache at once, so
+// every later read sees it, and is written to the file by flushFrame() at the end of the frame: every
+// frame that wrote something (upserts, deletes, a clear) is one transaction, under synchronous=NORMAL
+// (no fsync per frame); a frame without writes touches no SQL. commit() and sync() also make the file
+// durable with one fsync of the write-ahead log. Checkpoints run on a thread of the store's own, so a
+// frame never waits for one. A crash loses at most the frame being written and never corrupts the file.
+//
+// The file is SQLite in WAL mode, with one table anyone can inspect with the sqlite3 shell:
+//   settings(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('int','float','text')), value)
+// ints are INTEGER, floats REAL (the float widened; read back as float, NaN is stored as NULL), text is
+// TEXT. Rows that do not fit their kind (hand-edited) are reported once at open and left unread.
+//
+// A file that cannot be used (not a database, corrupt, a table of another shape) is reported in one
+// line, moved aside next to itself as <path>.broken-<UTC yyyymmddThhmmss> together with its -wal and
+// -shm files (never deleted), and a fresh store is made at the path. If no file can be used at all,
+// the store keeps its values in memory for this run and says so.
+//
+// A Store is used from one thread (the main thread). Destruction syncs and closes the file.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+
+namespace sk::platform {
+
+namespace internal {
+class StoreDb;
+}
+
+using StoreValue = std::variant<int, float, std::string>;
+
+// One key as the sim's dump shows it.
+struct StoreEntry {
+  std::string key;
+  std::string kind;  // "int", "float" or "text"
+  StoreValue value;
+};
+
+// Where the game keeps its store: $SKERRYRUN_STORE when that is set and not empty (":memory:" keeps
+// nothing on disk), else $XDG_DATA_HOME/skerryrun/settings.db (when XDG_DATA_HOME is an absolute path),
+// else ~/.local/share/skerryrun/settings.db. The folder is created; ":memory:" when there is no home.
+std::string defaultStorePath();
+
+class Store {
+ public:
+  using Report = std::function<void(const std::string&)>;
+
+  // Opens the store at `path` (":memory:" for one that lives in memory only). Never fails: problems
+  // with the file are told through `report`, one line each, and the store goes on without them.
+  static std::unique_ptr<Store> open(const std::string& path, Report report);
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  // A missing key, or a key holding another kind, yields `def`.
+  int getInt(std::string_view key, int def) const;
+  float getFloat(std::string_view key, float def) const;
+  std::string getText(std::string_view key, std::string_view def) const;
+  bool hasKey(std::string_view key) const;
+
+  // A write replaces the key's value whatever kind it held before.
+  void setInt(std::string_view key, int value);
+  void setFloat(std::string_view key, float value);
+  void setText(std::string_view key, std::string_view value);
+  void deleteKey(std::string_view key);
+  void deleteAll();
+
+  // End of frame: writes this frame's changes in one transaction. Nothing to write costs no SQL. If
+  // the file refuses the writes (locked by another program, disk full) they stay pending, are tried
+  // again next frame, and the failure is reported once.
+  void flushFrame();
+  // The game's "commit the store": flushes and makes everything written so far durable at once.
+  void commit();
+  // The same as commit(); called when the app is paused or quits.
+  void sync();
+
+  // Every key, sorted by key.
+  std::vector<StoreEntry> entries() const;
+
+  // The path given to open(); ":memory:" when the store fell back to memory.
+  const std::string& path() const { return path_; }
+  bool inMemory() const;
+
+ private:
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+  };
+  using Cache = std::unordered_map<std::string, StoreValue, KeyHash, std::equal_to<>>;
+  using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
+
+  explicit Store(Report report);
+  void set(std::string_view key, StoreValue value);
+  void markDirty(std::string_view key);
+  bool writePending();
+  void tell(const std::string& line) const;
+
+  Report report_;
+  std::string path_;
+  std::unique_ptr<internal::StoreDb> db_;  // null only if not even an in-memory database could be made
+  Cache cache_;
+  KeySet dirty_;         // keys written this frame; a dirty key missing from the cache was deleted
+  bool cleared_ = false;  // deleteAll() this frame: the table is emptied before the dirty keys are written
+  bool unsynced_ = false;  // frames were written since the last fsync
+  bool failing_ = false;   // the last write failed and was reported; quiet until one succeeds
+};
+
+}  // namespace sk::platform
