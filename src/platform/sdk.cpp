@@ -17,22 +17,32 @@ std::string boolText(bool b) { return b ? "true" : "false"; }
 
 std::string_view adFormatName(AdFormat format) {
   switch (format) {
-    case AdFormat::Interstitial: return "Interstitial";
-    case AdFormat::Rewarded: return "Rewarded";
-    case AdFormat::Banner: return "Banner";
+    case AdFormat::Interstitial:
+      return "Interstitial";
+    case AdFormat::Rewarded:
+      return "Rewarded";
+    case AdFormat::Banner:
+      return "Banner";
   }
   return "?";
 }
 
 std::string_view adEventName(AdEventKind kind) {
   switch (kind) {
-    case AdEventKind::Loaded: return "Loaded";
-    case AdEventKind::FailedToLoad: return "FailedToLoad";
-    case AdEventKind::Opened: return "Opened";
-    case AdEventKind::FailedToShow: return "FailedToShow";
-    case AdEventKind::Rewarded: return "Rewarded";
-    case AdEventKind::Closed: return "Closed";
-    case AdEventKind::LeftApplication: return "LeftApplication";
+    case AdEventKind::Loaded:
+      return "Loaded";
+    case AdEventKind::FailedToLoad:
+      return "FailedToLoad";
+    case AdEventKind::Opened:
+      return "Opened";
+    case AdEventKind::FailedToShow:
+      return "FailedToShow";
+    case AdEventKind::Rewarded:
+      return "Rewarded";
+    case AdEventKind::Closed:
+      return "Closed";
+    case AdEventKind::LeftApplication:
+      return "LeftApplication";
   }
   return "?";
 }
@@ -100,7 +110,7 @@ void AdStandIn::loaded(AdFormat format, const std::string& unitId, bool filled, 
 
 bool AdStandIn::takeLoaded(AdFormat format, bool busy) {
   record("show " + std::string(adFormatName(format)));
-  const char* failure = busy ? "another advertisement is showing"
+  const char* failure = busy                      ? "another advertisement is showing"
                         : !loaded_[index(format)] ? "not loaded"
                                                   : nullptr;
   if (failure != nullptr) {

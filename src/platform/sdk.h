@@ -47,9 +47,9 @@ enum class FocusChange { Lost, Regained };
 
 // What the game told the SDK about consent; kept until changed.
 struct AdConsent {
-  bool granted = false;         // personalised advertising allowed
-  bool ageRestricted = false;   // treat the viewer as under age
-  bool dataRestricted = false;  // a partner restricts its data collection
+  bool granted = false;                      // personalised advertising allowed
+  bool ageRestricted = false;                // treat the viewer as under age
+  bool dataRestricted = false;               // a partner restricts its data collection
   std::map<std::string, std::string> flags;  // free-form consent flags for mediation partners
 };
 
@@ -233,9 +233,9 @@ struct AnalyticsCall {
   Kind kind = Kind::Event;
   std::string name;  // event or property name
   AnalyticsParams params;
-  std::string value;    // property value or user id
-  double seconds = 0;   // session settings
-  bool allowed = false; // consent and collection were both on at the time
+  std::string value;     // property value or user id
+  double seconds = 0;    // session settings
+  bool allowed = false;  // consent and collection were both on at the time
 };
 
 // Records every call, allowed or not; `allowed` tells which a real SDK would have kept.

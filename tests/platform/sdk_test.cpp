@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "platform/json.h"
@@ -18,12 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = AdEventKind;
 constexpr double kFrame = 1.0 / 30.0;
-
-std::vector<Kind> kinds(const std::vector<AdEvent>& events) {
-  std::vector<Kind> out;
-  for (const auto& e : events) out.push_back(e.kind);
-  return out;
-}
 
 // A fresh folder per test, removed afterwards.
 class TempFolder {
@@ -51,54 +46,64 @@ std::vector<std::string> readLines(const fs::path& file) {
 
 // --- Scripted advertising ----------------------------------------------------------------------------
 
-enum class Step { Load, Show, Pay, Close };
+// Event kinds as one line of names, e.g. "Loaded Opened Closed".
+std::string names(const std::vector<AdEvent>& events) {
+  std::string out;
+  for (const auto& e : events) out += (out.empty() ? "" : " ") + std::string(adEventName(e.kind));
+  return out;
+}
 
 struct ScriptCase {
   const char* name;
   AdFormat format;
   AdScript script;
-  std::vector<Step> steps;
-  std::vector<Kind> events;
+  const char* steps;  // words: load, show, pay, close
+  const char* events;
   bool loadedAfter;
 };
 
+void run(ScriptedAds& ads, AdFormat format, const std::string& steps) {
+  std::istringstream words(steps);
+  for (std::string w; words >> w;) {
+    if (w == "load") {
+      ads.load(format, "unit");
+    } else if (w == "show") {
+      ads.show(format);
+    } else if (w == "pay") {
+      ads.pay(format);
+    } else if (w == "close") {
+      ads.close(format);
+    } else {
+      FAIL() << "unknown step " << w;
+    }
+  }
+}
+
 TEST(ScriptedAds, EachScriptGivesItsEvents) {
-  using enum Step;
   const AdFormat R = AdFormat::Rewarded, I = AdFormat::Interstitial;
+  using enum AdScript;
+  // clang-format off
   const ScriptCase cases[] = {
-      {"rewarded pays and closes", R, AdScript::Succeed, {Load, Show},
-       {Kind::Loaded, Kind::Opened, Kind::Rewarded, Kind::Closed}, false},
-      {"interstitial never pays", I, AdScript::Succeed, {Load, Show},
-       {Kind::Loaded, Kind::Opened, Kind::Closed}, false},
-      {"failed load cannot show", R, AdScript::FailToLoad, {Load, Show},
-       {Kind::FailedToLoad, Kind::FailedToShow}, false},
-      {"closed early pays nothing", R, AdScript::CloseEarly, {Load, Show},
-       {Kind::Loaded, Kind::Opened, Kind::Closed}, false},
-      {"pays on demand", R, AdScript::PayOnDemand, {Load, Show, Pay, Close},
-       {Kind::Loaded, Kind::Opened, Kind::Rewarded, Kind::Closed}, false},
-      {"on demand, closed unpaid", R, AdScript::PayOnDemand, {Load, Show, Close},
-       {Kind::Loaded, Kind::Opened, Kind::Closed}, false},
-      {"one reward per show", R, AdScript::PayOnDemand, {Load, Show, Pay, Pay, Close, Pay},
-       {Kind::Loaded, Kind::Opened, Kind::Rewarded, Kind::Closed}, false},
-      {"show without load", R, AdScript::Succeed, {Show}, {Kind::FailedToShow}, false},
-      {"a shown ad is used up", I, AdScript::Succeed, {Load, Show, Show},
-       {Kind::Loaded, Kind::Opened, Kind::Closed, Kind::FailedToShow}, false},
-      {"loaded waits for a show", R, AdScript::Succeed, {Load}, {Kind::Loaded}, true},
+      {"rewarded pays and closes", R, Succeed,     "load show",   "Loaded Opened Rewarded Closed", false},
+      {"interstitial never pays",  I, Succeed,     "load show",   "Loaded Opened Closed",          false},
+      {"failed load cannot show",  R, FailToLoad,  "load show",   "FailedToLoad FailedToShow",     false},
+      {"closed early pays nothing",R, CloseEarly,  "load show",   "Loaded Opened Closed",          false},
+      {"pays on demand",           R, PayOnDemand, "load show pay close", "Loaded Opened Rewarded Closed", false},
+      {"on demand, closed unpaid", R, PayOnDemand, "load show close",     "Loaded Opened Closed",    false},
+      {"one reward per show",      R, PayOnDemand, "load show pay pay close pay",
+                                                                  "Loaded Opened Rewarded Closed", false},
+      {"show without load",        R, Succeed,     "show",        "FailedToShow",                  false},
+      {"a shown ad is used up",    I, Succeed,     "load show show", "Loaded Opened Closed FailedToShow", false},
+      {"loaded waits for a show",  R, Succeed,     "load",        "Loaded",                        true},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedAds ads;
     ads.script(c.format, c.script);
-    for (Step s : c.steps) {
-      switch (s) {
-        case Load: ads.load(c.format, "unit"); break;
-        case Show: ads.show(c.format); break;
-        case Pay: ads.pay(c.format); break;
-        case Close: ads.close(c.format); break;
-      }
-    }
+    run(ads, c.format, c.steps);
     auto events = ads.takeEvents();
-    EXPECT_EQ(kinds(events), c.events);
+    EXPECT_EQ(names(events), c.events);
     for (const auto& e : events) EXPECT_EQ(e.format, c.format);
     EXPECT_EQ(ads.isLoaded(c.format), c.loadedAfter);
     EXPECT_TRUE(ads.takeEvents().empty()) << "events are handed over once";
@@ -191,7 +196,7 @@ TEST(DesktopAds, RewardedPaysOnlyWhenWatchedToTheEnd) {
   ads.show(AdFormat::Rewarded);
   EXPECT_TRUE(ads.showing());
   EXPECT_EQ(ads.showingFormat(), AdFormat::Rewarded);
-  EXPECT_EQ(kinds(ads.takeEvents()), (std::vector{Kind::Loaded, Kind::Opened}));
+  EXPECT_EQ(names(ads.takeEvents()), "Loaded Opened");
   EXPECT_EQ(ads.takeFocusChanges(), std::vector<FocusChange>{FocusChange::Lost});
 
   EXPECT_EQ(framesUntilClosed(ads, 149), 149);
@@ -199,7 +204,7 @@ TEST(DesktopAds, RewardedPaysOnlyWhenWatchedToTheEnd) {
   EXPECT_TRUE(ads.takeEvents().empty());
   ads.tick(kFrame);
   EXPECT_FALSE(ads.showing());
-  EXPECT_EQ(kinds(ads.takeEvents()), (std::vector{Kind::Rewarded, Kind::Closed}));
+  EXPECT_EQ(names(ads.takeEvents()), "Rewarded Closed");
   EXPECT_EQ(ads.takeFocusChanges(), std::vector<FocusChange>{FocusChange::Regained});
 }
 
@@ -211,7 +216,7 @@ TEST(DesktopAds, ClosingEarlyPaysNothing) {
   EXPECT_NEAR(ads.remaining(), 3.0, 1e-9);
   ads.close();
   EXPECT_FALSE(ads.showing());
-  EXPECT_EQ(kinds(ads.takeEvents()), (std::vector{Kind::Loaded, Kind::Opened, Kind::Closed}));
+  EXPECT_EQ(names(ads.takeEvents()), "Loaded Opened Closed");
   EXPECT_EQ(ads.takeFocusChanges(), (std::vector{FocusChange::Lost, FocusChange::Regained}));
   ads.tick(10);
   EXPECT_TRUE(ads.takeEvents().empty()) << "a closed overlay pays nothing later";
@@ -222,7 +227,7 @@ TEST(DesktopAds, InterstitialEndsByItselfWithoutReward) {
   ads.load(AdFormat::Interstitial, "i");
   ads.show(AdFormat::Interstitial);
   EXPECT_EQ(framesUntilClosed(ads, 1000), 150);
-  EXPECT_EQ(kinds(ads.takeEvents()), (std::vector{Kind::Loaded, Kind::Opened, Kind::Closed}));
+  EXPECT_EQ(names(ads.takeEvents()), "Loaded Opened Closed");
 }
 
 TEST(DesktopAds, ShowNeedsALoadedAdAndAFreeScreen) {
@@ -236,8 +241,7 @@ TEST(DesktopAds, ShowNeedsALoadedAdAndAFreeScreen) {
   EXPECT_EQ(ads.showingFormat(), AdFormat::Interstitial);
   EXPECT_TRUE(ads.isLoaded(AdFormat::Rewarded)) << "the refused show keeps its ad";
   auto events = ads.takeEvents();
-  EXPECT_EQ(kinds(events), (std::vector{Kind::FailedToShow, Kind::Loaded, Kind::Loaded, Kind::Opened,
-                                        Kind::FailedToShow}));
+  EXPECT_EQ(names(events), "FailedToShow Loaded Loaded Opened FailedToShow");
   EXPECT_EQ(events.front().message, "not loaded");
   EXPECT_EQ(events.back().message, "another advertisement is showing");
   EXPECT_EQ(framesUntilClosed(ads, 100), 30);
@@ -282,8 +286,9 @@ TEST_F(DesktopAnalyticsTest, WritesOneJsonLinePerCallAfterConsent) {
   auto lines = readLines(analytics.filePath());
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], R"({"event":"PelmoScore","params":{"Score":2}})");
-  EXPECT_EQ(lines[1],
-            R"({"event":"level_up","params":{"level":5,"character":"mrspoon","hit_accuracy":3.140000104904175}})");
+  EXPECT_EQ(
+      lines[1],
+      R"({"event":"level_up","params":{"level":5,"character":"mrspoon","hit_accuracy":3.140000104904175}})");
   EXPECT_EQ(lines[2], R"({"user_property":"sign_up_method","value":"email"})");
   EXPECT_EQ(lines[3], R"({"event":"progress","params":{"percent":0.4000000059604645}})");
   for (const auto& line : lines) EXPECT_TRUE(parseJson(line).ok()) << line;
@@ -364,8 +369,8 @@ TEST(OverlayToast, ANewTextReplacesTheOldAndStartsAgain) {
 
 // --- Share and open -----------------------------------------------------------------------------------
 
-const char* const kRefusedUrls[] = {"file:///etc/passwd", "ftp://example.org/", "javascript:alert(1)",
-                                    "-h",  "http://a\nb", "", "xdg-open"};
+const char* const kRefusedUrls[] = {
+    "file:///etc/passwd", "ftp://example.org/", "javascript:alert(1)", "-h", "http://a\nb", "", "xdg-open"};
 
 TEST(ScriptedShare, RecordsSharesAndAddresses) {
   ScriptedShare share;
@@ -406,8 +411,8 @@ TEST(DesktopShare, OpensOnlyWebAddressesAsOneArgument) {
 
   // Were a shell involved, this would make the file "owned".
   const fs::path owned = folder.path() / "owned";
-  const std::string url = "https://example.org/a b?x=1;touch '" + owned.string() + "'&y=$(touch " +
-                          owned.string() + ")\"";
+  const std::string url =
+      "https://example.org/a b?x=1;touch '" + owned.string() + "'&y=$(touch " + owned.string() + ")\"";
   ASSERT_TRUE(share.openUrl(url));
   // The opener runs as its own process; wait for it with a bound.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

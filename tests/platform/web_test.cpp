@@ -104,8 +104,12 @@ TEST_F(WebTest, RefusedConnectionEndsWithAnError) {
 
 TEST_F(WebTest, OtherSchemesAreDoneAtOnceWithoutANetworkCall) {
   const std::string port = std::to_string(server.port());
-  const std::string urls[] = {"file:///etc/passwd", "ftp://127.0.0.1:" + port + "/good", "garbage", "",
-                              "http://", "gopher://127.0.0.1:" + port + "/good"};
+  const std::string urls[] = {"file:///etc/passwd",
+                              "ftp://127.0.0.1:" + port + "/good",
+                              "garbage",
+                              "",
+                              "http://",
+                              "gopher://127.0.0.1:" + port + "/good"};
   for (const std::string& url : urls) {
     SCOPED_TRACE(url);
     auto r = client.get(url);
@@ -158,10 +162,65 @@ TEST_F(WebTest, DroppedRequestStillFinishesAndClosingTheClientEndsTheRest) {
 
 TEST_F(WebTest, AddressCheckAcceptsOnlyHttpAndHttps) {
   const std::pair<const char*, bool> cases[] = {
-      {"http://a", true},   {"https://a", true}, {"HtTpS://a", true}, {"http://", false},
+      {"http://a", true},   {"https://a", true}, {"HtTpS://a", true},  {"http://", false},
       {"file:///x", false}, {"ftp://a", false},  {"httpx://a", false}, {" http://a", false},
   };
   for (auto [url, expected] : cases) EXPECT_EQ(isWebAddress(url), expected) << url;
+}
+
+// --- The JSON reader that web answers go through -------------------------------------------------------
+
+TEST(Json, ParseReportsErrorsAsValues) {
+  const std::string deep = std::string(kMaxJsonDepth + 1, '[') + std::string(kMaxJsonDepth + 1, ']');
+  const std::string deepEnough = std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']');
+  const std::string bracketsInText = R"({"a":")" + std::string(1000, '[') + R"("})";
+  const std::pair<std::string, bool> cases[] = {
+      {R"({"a":1})", true},
+      {"[1,2]", true},
+      {"\"text\"", true},
+      {"", false},
+      {"{", false},
+      {"{} trailing", false},
+      {"{'a':1}", false},
+      {"nul", false},
+      {"\xff\xfe", false},
+      {deep, false},
+      {deepEnough, true},
+      {bracketsInText, true},
+      {R"({"a":"\"[[["})", true},
+  };
+  for (const auto& [text, ok] : cases) {
+    SCOPED_TRACE(text.substr(0, 40));
+    JsonResult r = parseJson(text);
+    EXPECT_EQ(r.ok(), ok) << r.error;
+    if (!ok) {
+      EXPECT_TRUE(r.value.is_null());
+      EXPECT_EQ(r.error.rfind("invalid JSON: ", 0), 0u) << r.error;
+    }
+  }
+}
+
+TEST(Json, GettersGiveNothingForAMissingKeyOrAnotherType) {
+  JsonResult r =
+      parseJson(R"({"s":"x","i":-3,"u":18446744073709551615,"f":2.5,"b":true,"o":{"k":1},"a":[1],"n":null})");
+  ASSERT_TRUE(r.ok()) << r.error;
+  const Json& j = r.value;
+  EXPECT_EQ(getString(j, "s"), "x");
+  EXPECT_EQ(getString(j, "i"), std::nullopt);
+  EXPECT_EQ(getString(j, "missing"), std::nullopt);
+  EXPECT_EQ(getInt(j, "i"), -3);
+  EXPECT_EQ(getInt(j, "f"), std::nullopt);
+  EXPECT_EQ(getInt(j, "u"), std::nullopt) << "out of range";
+  EXPECT_EQ(getNumber(j, "i"), -3.0);
+  EXPECT_EQ(getNumber(j, "f"), 2.5);
+  EXPECT_EQ(getNumber(j, "s"), std::nullopt);
+  EXPECT_EQ(getBool(j, "b"), true);
+  EXPECT_EQ(getBool(j, "n"), std::nullopt);
+  ASSERT_NE(getObject(j, "o"), nullptr);
+  EXPECT_EQ(getInt(*getObject(j, "o"), "k"), 1);
+  EXPECT_EQ(getObject(j, "a"), nullptr);
+  EXPECT_NE(getArray(j, "a"), nullptr);
+  EXPECT_EQ(getString(Json::array({"s"}), "s"), std::nullopt) << "not an object";
 }
 
 }  // namespace
