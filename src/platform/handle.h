@@ -99,7 +99,8 @@ class Ref {
  private:
   template <class U>
   friend class Ref;
-  using Base = std::conditional_t<std::is_base_of_v<Component, T>, Component, Object>;
+  // Objects sit in the table as Object*, components as Component*; T may be incomplete here.
+  using Base = std::conditional_t<std::is_same_v<std::remove_cv_t<T>, Object>, Object, Component>;
 
   const SlotTable* table_ = nullptr;
   std::uint32_t index_ = 0;

@@ -170,7 +170,7 @@ struct Codec<ObjectRef> {
 
 // A reference to a component of type C on the object the file names.
 template <class C>
-struct Codec<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
+struct Codec<Ref<C>> {
   static bool read(const Json& v, Ref<C>& out, LoadContext& ctx, std::string& err) {
     ObjectRef o;
     if (!ctx.resolveObject(v, o, err)) return false;
@@ -323,7 +323,12 @@ class Reflect {
   Reflect& action(std::string name, R (T::*fn)()) {
     ActionInfo a;
     a.name = std::move(name);
-    a.call = [fn](Component& c, const Value&) { finish(c, (static_cast<T&>(c).*fn)()); };
+    a.call = [fn](Component& c, const Value&) {
+      if constexpr (std::is_void_v<R>)
+        (static_cast<T&>(c).*fn)();
+      else
+        finish(c, (static_cast<T&>(c).*fn)());
+    };
     info_.actions.push_back(std::move(a));
     return *this;
   }
@@ -333,7 +338,10 @@ class Reflect {
     a.name = std::move(name);
     a.arg = argKindOf<Arg>();
     a.call = [fn](Component& c, const Value& v) {
-      finish(c, (static_cast<T&>(c).*fn)(convertArg<Arg>(v)));
+      if constexpr (std::is_void_v<R>)
+        (static_cast<T&>(c).*fn)(convertArg<Arg>(v));
+      else
+        finish(c, (static_cast<T&>(c).*fn)(convertArg<Arg>(v)));
     };
     info_.actions.push_back(std::move(a));
     return *this;
@@ -345,7 +353,6 @@ class Reflect {
   static void finish(Component& c, R&& result) {
     if constexpr (std::is_same_v<std::remove_cvref_t<R>, Routine>) c.startRoutine(std::move(result));
   }
-  static void finish(Component&) {}
 
   ClassInfo& info_;
 };
