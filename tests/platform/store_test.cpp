@@ -255,6 +255,24 @@ TEST(StoreFile, ExactValuesAndAwkwardKeysSurviveReopening) {
   EXPECT_EQ(raw.one("SELECT value FROM settings WHERE key = 'tenth'"), "0.100000001490116");
 }
 
+TEST(StoreFile, TheLogStaysBoundedWhenFramesFollowWithoutPause) {
+  TempDir dir;
+  const std::string path = dir.file("settings.db");
+  auto store = Store::open(path, nullptr);
+  std::uintmax_t largest = 0;
+  for (int n = 0; n < 5000; ++n) {
+    store->setText("TimedRewardsTime", std::to_string(n));
+    store->setInt("k" + std::to_string(n % 300), n);
+    store->flushFrame();
+    std::error_code ec;
+    largest = std::max(largest, fs::file_size(path + "-wal", ec));
+  }
+  // Unchecked, 5000 such frames make a log of about 35 MB.
+  const std::uintmax_t bound = (internal::StoreDb::kForceCheckpointPages + 64) * (4096 + 24);
+  EXPECT_LE(largest, bound);
+  EXPECT_EQ(RawDb(path).one("SELECT value FROM settings WHERE key = 'TimedRewardsTime'"), "4999");
+}
+
 struct FrameCase {
   const char* name;
   std::function<void(Store&)> before;  // written and flushed first

@@ -151,6 +151,9 @@ class Checkpointer {
   void run() {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // A connection learns that the file is in WAL mode at its first read; until then a checkpoint
+    // does nothing.
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     std::unique_lock lock(mutex_);
     if (rc != SQLITE_OK) noteError("cannot open for checkpoints: " + describe(rc, db));
     while (true) {
@@ -408,7 +411,15 @@ bool StoreDb::erase(std::string_view key) {
 
 bool StoreDb::commit() {
   if (!run(commit_.get())) return false;
-  if (checkpointer_ && walPages_ >= kCheckpointPages) checkpointer_->request();
+  if (!checkpointer_) return true;
+  if (walPages_ >= kForceCheckpointPages) {
+    // Frames came back to back, so the log never stood still long enough for the checkpointer to
+    // catch up with it, and only a caught-up log starts over. As the only writer, between two
+    // transactions, we can fold all of it; busy means the checkpointer is at it, so next frame.
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  } else if (walPages_ >= kCheckpointPages) {
+    checkpointer_->request();
+  }
   return true;
 }
 

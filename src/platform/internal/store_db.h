@@ -30,6 +30,10 @@ class StoreDb {
 
   // WAL size in pages (of 4 KiB) after which the checkpointer is woken.
   static constexpr int kCheckpointPages = 1000;
+  // WAL size after which the frame's own connection checkpoints: reached only when frames follow
+  // each other with no pause (a headless run at full speed), since with any idle time between frames
+  // the checkpointer keeps the log near kCheckpointPages.
+  static constexpr int kForceCheckpointPages = 4 * kCheckpointPages;
 
   // Opens or creates the database at `path` (":memory:" for one in memory), checks it, makes the table
   // when it is missing and hands every row to `row`, or to `bad` when the row's value does not fit its
