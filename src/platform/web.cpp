@@ -80,6 +80,9 @@ std::string describe(CURLcode code, const WebTransfer& t) {
       return "timed out: " + detail;
     case CURLE_COULDNT_CONNECT:
       return "could not connect: " + detail;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return "TLS failed: " + detail;
     case CURLE_GOT_NOTHING:
       return "no answer: " + detail;
     case CURLE_COULDNT_RESOLVE_HOST:

@@ -61,6 +61,7 @@ std::string readRequestPath(int fd) {
     ssize_t n = ::recv(fd, buf, sizeof buf, 0);
     if (n <= 0) return "";
     head.append(buf, static_cast<std::size_t>(n));
+    if (head[0] < 'A' || head[0] > 'Z') return "";  // not plain HTTP (a TLS hello, say): hang up at once
   }
   auto sp1 = head.find(' ');
   auto sp2 = sp1 == std::string::npos ? sp1 : head.find(' ', sp1 + 1);

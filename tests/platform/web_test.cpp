@@ -121,6 +121,13 @@ TEST_F(WebTest, OtherSchemesAreDoneAtOnceWithoutANetworkCall) {
   EXPECT_TRUE(server.requestedPaths().empty());
 }
 
+TEST_F(WebTest, HttpsToAPlainServerFailsTheHandshake) {
+  auto r = client.get("https://127.0.0.1:" + std::to_string(server.port()) + "/good");
+  ASSERT_TRUE(pollUntilDone(client, *r));
+  EXPECT_NE(r->error().find("TLS failed"), std::string::npos) << r->error();
+  EXPECT_TRUE(r->text().empty());
+}
+
 TEST_F(WebTest, SchemeIsMatchedWithoutCase) {
   auto r = client.get("HTTP://127.0.0.1:" + std::to_string(server.port()) + "/good");
   ASSERT_TRUE(pollUntilDone(client, *r));
