@@ -1,0 +1,95 @@
+// The headless runner as a user runs it: the built binary, a script, a dump.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "common/fixtures.h"
+
+namespace sk::test {
+namespace {
+
+std::string simBinary() { return std::string(SK_BUILD_DIR) + "/src/skerryrun-sim"; }
+
+int run(const std::string& args, std::string* errOut = nullptr) {
+  const std::string cmd = simBinary() + " " + args + " 2>/tmp/sim-test-err-$$ ; echo $?";
+  std::string full = "sh -c '" + simBinary() + " " + args + " 2>&1'";
+  FILE* p = popen(full.c_str(), "r");
+  std::string out;
+  char buf[512];
+  while (p && fgets(buf, sizeof buf, p)) out += buf;
+  const int status = p ? pclose(p) : -1;
+  if (errOut) *errOut = out;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+nlohmann::json readJson(const std::string& path) {
+  std::ifstream in(path);
+  return nlohmann::json::parse(in, nullptr, false);
+}
+
+TEST(Sim, ScriptedDemoRunGivesTheSameDumpTwice) {
+  TempDir dir;
+  dir.write("script.json", R"([
+    {"at": 0.5, "do": "call", "path": "Emitter", "component": "DemoEmitter", "action": "Burst", "arg": 3},
+    {"at": 1.0, "do": "press", "button": "Submit"},
+    {"at": 1.5, "do": "dump", "file": ")" + dir.file("mid.json") + R"("}])");
+  const std::string common = "--scene Demo --seconds 3 --seed 42 --script " + dir.file("script.json");
+  ASSERT_EQ(run(common + " --dump " + dir.file("a.json")), 0);
+  ASSERT_EQ(run(common + " --dump " + dir.file("b.json")), 0);
+  const auto a = readJson(dir.file("a.json"));
+  const auto b = readJson(dir.file("b.json"));
+  ASSERT_TRUE(a.is_object());
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a["frame"], 90);
+  EXPECT_EQ(a["scene"], "Demo");
+  const auto mid = readJson(dir.file("mid.json"));
+  EXPECT_EQ(mid["frame"], 45);
+  // Five timed emissions by 3 s, plus the burst of three.
+  EXPECT_EQ(a["objects"][0]["components"][0]["fields"]["emitted"], 8);
+  // Another seed places the copies elsewhere.
+  ASSERT_EQ(run("--scene Demo --seconds 3 --seed 43 --script " + dir.file("script.json") + " --dump " + dir.file("c.json")), 0);
+  EXPECT_NE(readJson(dir.file("c.json"))["objects"], a["objects"]);
+}
+
+struct BadArgs {
+  const char* args;
+  const char* message;
+};
+class SimBadArguments : public ::testing::TestWithParam<BadArgs> {};
+
+TEST_P(SimBadArguments, OneClearLineAndStatusTwo) {
+  TempDir dir;
+  dir.write("bad.json", R"([{"at": 1, "do": "jump"}])");
+  std::string args = GetParam().args;
+  const auto pos = args.find("BAD");
+  if (pos != std::string::npos) args.replace(pos, 3, dir.file("bad.json"));
+  std::string out;
+  EXPECT_EQ(run(args, &out), 2);
+  EXPECT_NE(out.find(GetParam().message), std::string::npos) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SimBadArguments,
+                         ::testing::Values(BadArgs{"--seconds soon", "--seconds takes"},
+                                           BadArgs{"--fps 0", "--fps takes"},
+                                           BadArgs{"--frobnicate 1", "unknown argument --frobnicate"},
+                                           BadArgs{"--scene Nowhere", "unknown scene \"Nowhere\""},
+                                           BadArgs{"--build-index 9", "no scene at build index 9"},
+                                           BadArgs{"--clock tomorrow", "--clock takes"},
+                                           BadArgs{"--script BAD", "step 0: unknown action \"jump\""},
+                                           BadArgs{"--seed", "missing value after --seed"}));
+
+TEST(Sim, ClockAndStoreShowInTheDump) {
+  TempDir dir;
+  ASSERT_EQ(run("--seconds 1 --clock 2026-12-23T10:00:00+01:00 --dump " + dir.file("d.json")), 0);
+  const auto d = readJson(dir.file("d.json"));
+  EXPECT_TRUE(d["store"].is_object());
+  EXPECT_TRUE(d["log"].is_array());
+  EXPECT_EQ(d["scene"], "Demo");
+}
+
+}  // namespace
+}  // namespace sk::test
