@@ -5,8 +5,17 @@
 
 namespace sk {
 
+namespace run { void registerClasses(platform::ClassRegistry&); }
+namespace vehicles { void registerClasses(platform::ClassRegistry&); }
+namespace world { void registerClasses(platform::ClassRegistry&); }
+namespace challenges { void registerClasses(platform::ClassRegistry&); }
+
 void registerGameClasses(platform::ClassRegistry& registry) {
   platform::registerDemoClasses(registry);
+  run::registerClasses(registry);
+  vehicles::registerClasses(registry);
+  world::registerClasses(registry);
+  challenges::registerClasses(registry);
 }
 
 }  // namespace sk
