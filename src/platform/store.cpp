@@ -81,7 +81,7 @@ std::unique_ptr<Store> Store::open(const std::string& path, Report report) {
   std::unique_ptr<Store> store(new Store(std::move(report)));
   std::vector<std::string> badRows;
   auto row = [&store](std::string key, StoreValue value) {
-    store->cache_.insert_or_assign(std::move(key), std::move(value));
+    store->cache_.insert_or_assign(std::move(key), Slot{std::move(value)});
   };
   auto bad = [&badRows, &path](const std::string& key, const std::string& why) {
     badRows.push_back("settings store " + path + ": key \"" + key + "\" left unread (" + why + ")");
@@ -135,55 +135,68 @@ void Store::tell(const std::string& line) const {
   if (report_) report_(line);
 }
 
-int Store::getInt(std::string_view key, int def) const {
+const StoreValue* Store::find(std::string_view key) const {
   const auto it = cache_.find(key);
-  if (it == cache_.end()) return def;
-  const int* value = std::get_if<int>(&it->second);
+  return it != cache_.end() && it->second.live ? &it->second.value : nullptr;
+}
+
+int Store::getInt(std::string_view key, int def) const {
+  const StoreValue* found = find(key);
+  const int* value = found ? std::get_if<int>(found) : nullptr;
   return value ? *value : def;
 }
 
 float Store::getFloat(std::string_view key, float def) const {
-  const auto it = cache_.find(key);
-  if (it == cache_.end()) return def;
-  const float* value = std::get_if<float>(&it->second);
+  const StoreValue* found = find(key);
+  const float* value = found ? std::get_if<float>(found) : nullptr;
   return value ? *value : def;
 }
 
 std::string Store::getText(std::string_view key, std::string_view def) const {
-  const auto it = cache_.find(key);
-  if (it != cache_.end()) {
-    if (const std::string* value = std::get_if<std::string>(&it->second)) return *value;
-  }
-  return std::string(def);
+  const StoreValue* found = find(key);
+  const std::string* value = found ? std::get_if<std::string>(found) : nullptr;
+  return value ? *value : std::string(def);
 }
 
-bool Store::hasKey(std::string_view key) const { return cache_.contains(key); }
+bool Store::hasKey(std::string_view key) const { return find(key) != nullptr; }
 
-void Store::set(std::string_view key, StoreValue value) {
-  const auto it = cache_.find(key);
-  if (it == cache_.end()) {
-    cache_.emplace(std::string(key), std::move(value));
-  } else {
-    it->second = std::move(value);
-  }
-  markDirty(key);
+// The key's slot, made (not live) when the cache has none, and listed as written this frame.
+Store::Slot& Store::slot(std::string_view key) {
+  auto it = cache_.find(key);
+  if (it == cache_.end()) it = cache_.emplace(std::string(key), Slot{0, false}).first;
+  markDirty(*it);
+  return it->second;
 }
 
-void Store::markDirty(std::string_view key) {
-  if (!dirty_.contains(key)) dirty_.emplace(key);
+void Store::markDirty(Entry& entry) {
+  if (entry.second.dirty) return;
+  entry.second.dirty = true;
+  dirty_.push_back(&entry);
 }
 
-void Store::setInt(std::string_view key, int value) { set(key, value); }
+void Store::setInt(std::string_view key, int value) {
+  Slot& s = slot(key);
+  s.value = value;
+  s.live = true;
+}
 
-void Store::setFloat(std::string_view key, float value) { set(key, value); }
+void Store::setFloat(std::string_view key, float value) {
+  Slot& s = slot(key);
+  s.value = value;
+  s.live = true;
+}
 
-void Store::setText(std::string_view key, std::string_view value) { set(key, std::string(value)); }
+void Store::setText(std::string_view key, std::string_view value) {
+  Slot& s = slot(key);
+  s.value = std::string(value);
+  s.live = true;
+}
 
+// Even a key the cache does not know is deleted from the file: it may hold a row that was left unread.
 void Store::deleteKey(std::string_view key) {
-  const auto it = cache_.find(key);
-  if (it != cache_.end()) cache_.erase(it);
-  // Marked even when the cache had no such key: the file may hold a row that was left unread.
-  markDirty(key);
+  Slot& s = slot(key);
+  s.live = false;
+  s.value = 0;  // frees a long text at once
 }
 
 void Store::deleteAll() {
@@ -195,12 +208,12 @@ void Store::deleteAll() {
 bool Store::writePending() {
   if (!db_->begin()) return false;
   bool ok = !cleared_ || db_->clear();
-  for (auto key = dirty_.begin(); ok && key != dirty_.end(); ++key) {
-    const auto it = cache_.find(*key);
-    if (it != cache_.end()) {
-      ok = db_->upsert(*key, it->second);
+  for (auto entry = dirty_.begin(); ok && entry != dirty_.end(); ++entry) {
+    const auto& [key, slot] = **entry;
+    if (slot.live) {
+      ok = db_->upsert(key, slot.value);
     } else if (!cleared_) {
-      ok = db_->erase(*key);
+      ok = db_->erase(key);
     }
   }
   ok = ok && db_->commit();
@@ -208,16 +221,24 @@ bool Store::writePending() {
   return ok;
 }
 
+// After a flush: the written entries are clean again and deleted keys leave the cache.
+void Store::settle() {
+  for (Entry* entry : dirty_) {
+    entry->second.dirty = false;
+    if (!entry->second.live) cache_.erase(std::string(entry->first));
+  }
+  dirty_.clear();
+  cleared_ = false;
+}
+
 void Store::flushFrame() {
   if (!cleared_ && dirty_.empty()) return;
   if (!db_) {
-    dirty_.clear();
-    cleared_ = false;
+    settle();
     return;
   }
   if (writePending()) {
-    dirty_.clear();
-    cleared_ = false;
+    settle();
     unsynced_ = true;
     if (failing_) tell("settings store " + path_ + ": saving works again");
     failing_ = false;
@@ -244,7 +265,9 @@ void Store::commit() { sync(); }
 std::vector<StoreEntry> Store::entries() const {
   std::vector<StoreEntry> out;
   out.reserve(cache_.size());
-  for (const auto& [key, value] : cache_) out.push_back({key, kindOf(value), value});
+  for (const auto& [key, slot] : cache_) {
+    if (slot.live) out.push_back({key, kindOf(slot.value), slot.value});
+  }
   std::sort(out.begin(), out.end(), [](const StoreEntry& a, const StoreEntry& b) { return a.key < b.key; });
   return out;
 }

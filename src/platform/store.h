@@ -26,7 +26,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -95,20 +94,30 @@ class Store {
     using is_transparent = void;
     std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
   };
-  using Cache = std::unordered_map<std::string, StoreValue, KeyHash, std::equal_to<>>;
-  using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
+  // A key's value, or a deleted key that is still to be deleted from the file (live == false).
+  struct Slot {
+    StoreValue value;
+    bool live = true;
+    bool dirty = false;  // listed in dirty_
+  };
+  using Cache = std::unordered_map<std::string, Slot, KeyHash, std::equal_to<>>;
+  using Entry = Cache::value_type;
 
   explicit Store(Report report);
-  void set(std::string_view key, StoreValue value);
-  void markDirty(std::string_view key);
+  const StoreValue* find(std::string_view key) const;
+  Slot& slot(std::string_view key);
+  void markDirty(Entry& entry);
   bool writePending();
+  void settle();
   void tell(const std::string& line) const;
 
   Report report_;
   std::string path_;
   std::unique_ptr<internal::StoreDb> db_;  // null only if not even an in-memory database could be made
   Cache cache_;
-  KeySet dirty_;         // keys written this frame; a dirty key missing from the cache was deleted
+  // Entries written this frame (node pointers stay valid while the map grows). Reads and writes of a
+  // known key cost one hash.
+  std::vector<Entry*> dirty_;
   bool cleared_ = false;  // deleteAll() this frame: the table is emptied before the dirty keys are written
   bool unsynced_ = false;  // frames were written since the last fsync
   bool failing_ = false;   // the last write failed and was reported; quiet until one succeeds

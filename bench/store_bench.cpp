@@ -1,0 +1,207 @@
+// Settings store: the cost of a frame's flush and of a commit on a file in WAL mode.
+//
+// Machines are noisy, so every scenario also times a baseline in the same run, right before its own
+// loop: plain SQLite doing the same work with one prepared statement on a file with the same settings.
+// The counter `x_baseline` is the scenario's mean time divided by the baseline's median time.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A folder of the run's own next to the system's temp files (on the disk: fsync costs what it costs).
+class BenchDir {
+ public:
+  BenchDir() {
+    std::string pattern = (fs::temp_directory_path() / "store_bench-XXXXXX").string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~BenchDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  std::string file(const char* name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+// Plain SQLite on its own file: the table, WAL, synchronous=NORMAL (or FULL), one upsert statement.
+class RawStore {
+ public:
+  RawStore(const std::string& path, bool synced) {
+    sqlite3_open(path.c_str(), &db_);
+    sqlite3_exec(db_, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, synced ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL", nullptr, nullptr,
+                 nullptr);
+    // As the store does: the kind's CHECK is kept in the table but not run on these writes.
+    sqlite3_exec(db_, "PRAGMA ignore_check_constraints = ON", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_,
+                 "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN "
+                 "('int','float','text')), value)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_prepare_v2(db_,
+                       "INSERT INTO settings(key, kind, value) VALUES (?1, 'int', ?2) "
+                       "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+                       -1, &upsert_, nullptr);
+    sqlite3_prepare_v2(db_, "SELECT value FROM settings WHERE key = ?1", -1, &select_, nullptr);
+  }
+  ~RawStore() {
+    sqlite3_finalize(upsert_);
+    sqlite3_finalize(select_);
+    sqlite3_close(db_);
+  }
+
+  void frame(const std::vector<std::string>& keys, int value) {
+    sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+    for (const std::string& key : keys) {
+      sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+      sqlite3_bind_int(upsert_, 2, value);
+      sqlite3_step(upsert_);
+      sqlite3_reset(upsert_);
+    }
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  }
+
+  int read(const std::string& key) {
+    sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    const int value = sqlite3_step(select_) == SQLITE_ROW ? sqlite3_column_int(select_, 0) : 0;
+    sqlite3_reset(select_);
+    return value;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+  sqlite3_stmt* select_ = nullptr;
+};
+
+std::vector<std::string> makeKeys(int count) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < count; ++i) keys.push_back("Coupe " + std::to_string(i) + "(Clone)Video");
+  return keys;
+}
+
+// Median seconds of one call of `work`, over `reps` calls after one warm-up call.
+double medianSeconds(int reps, const std::function<void(int)>& work) {
+  work(-1);
+  std::vector<double> times;
+  for (int rep = 0; rep < reps; ++rep) {
+    const auto start = Clock::now();
+    work(rep);
+    times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// Times the whole benchmark loop (a clock read per iteration would cost more than an empty frame), so
+// that its mean can be set against the baseline.
+class LoopTimer {
+ public:
+  void start() { start_ = Clock::now(); }
+  void stop() { total_ += std::chrono::duration<double>(Clock::now() - start_).count(); }
+  void report(benchmark::State& state, double baseline) const {
+    const double mean = state.iterations() ? total_ / static_cast<double>(state.iterations()) : 0.0;
+    state.counters["baseline_us"] = baseline * 1e6;
+    state.counters["x_baseline"] = baseline > 0 ? mean / baseline : 0.0;
+  }
+
+ private:
+  Clock::time_point start_;
+  double total_ = 0;
+};
+
+struct Scenario {
+  int writes;   // keys written in the frame
+  bool commit;  // end it with commit() instead of flushFrame()
+};
+
+void runFrames(benchmark::State& state, Scenario scenario, int baselineReps) {
+  BenchDir dir;
+  const std::vector<std::string> keys = makeKeys(std::max(scenario.writes, 1));
+  double baseline = 0;
+  {
+    RawStore raw(dir.file("raw.db"), scenario.commit);
+    baseline = medianSeconds(baselineReps, [&](int rep) { raw.frame(keys, rep); });
+  }
+  auto store = sk::platform::Store::open(dir.file("settings.db"), nullptr);
+  for (const std::string& key : keys) store->setInt(key, 0);
+  store->commit();
+
+  LoopTimer timer;
+  int value = 0;
+  timer.start();
+  for (auto _ : state) {
+    ++value;
+    for (int i = 0; i < scenario.writes; ++i) store->setInt(keys[static_cast<std::size_t>(i)], value);
+    if (scenario.commit) {
+      store->commit();
+    } else {
+      store->flushFrame();
+    }
+  }
+  timer.stop();
+  state.SetItemsProcessed(state.iterations() * scenario.writes);
+  timer.report(state, baseline);
+}
+
+// 10,000 upserts in one frame and the flush. Goal: at most 20 ms, at least 500,000 upserts a second.
+void BM_StoreFrame10kUpserts(benchmark::State& state) { runFrames(state, {10000, false}, 7); }
+BENCHMARK(BM_StoreFrame10kUpserts)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A frame that wrote one key. Goal: at most 0.2 ms.
+void BM_StoreFrameOneWrite(benchmark::State& state) { runFrames(state, {1, false}, 301); }
+BENCHMARK(BM_StoreFrameOneWrite)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A frame without writes: no SQL at all, nanoseconds. Its baseline is still a one-write transaction,
+// what a store that wrote every frame would pay.
+void BM_StoreFrameNoWrites(benchmark::State& state) { runFrames(state, {0, false}, 301); }
+BENCHMARK(BM_StoreFrameNoWrites)->Unit(benchmark::kNanosecond)->UseRealTime();
+
+// One write and commit(): the frame's transaction plus one fsync of the log. Baseline: the same
+// upsert as one transaction under synchronous=FULL, which also syncs the log once.
+void BM_StoreCommit(benchmark::State& state) { runFrames(state, {1, true}, 31); }
+BENCHMARK(BM_StoreCommit)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A read comes from the cache; baseline: the same read as a prepared SELECT.
+void BM_StoreGetInt(benchmark::State& state) {
+  BenchDir dir;
+  const std::vector<std::string> keys = makeKeys(1000);
+  double baseline = 0;
+  {
+    RawStore raw(dir.file("raw.db"), false);
+    raw.frame(keys, 7);
+    baseline = medianSeconds(5, [&](int) {
+                 for (const std::string& key : keys) benchmark::DoNotOptimize(raw.read(key));
+               }) /
+               static_cast<double>(keys.size());
+  }
+  auto store = sk::platform::Store::open(dir.file("settings.db"), nullptr);
+  for (const std::string& key : keys) store->setInt(key, 7);
+  store->flushFrame();
+  LoopTimer timer;
+  std::size_t i = 0;
+  timer.start();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(store->getInt(keys[i], 0));
+    i = (i + 1) % keys.size();
+  }
+  timer.stop();
+  timer.report(state, baseline);
+}
+BENCHMARK(BM_StoreGetInt)->Unit(benchmark::kNanosecond);
+
+}  // namespace
