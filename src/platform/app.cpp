@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "platform/builtin.h"
+#include "platform/physics.h"
 #include "platform/store.h"
 
 namespace sk::platform {
@@ -28,6 +29,7 @@ App::App(AppConfig config, const RegisterClasses& registerClasses)
     clock_ = std::make_unique<SystemClock>();
   store_ = Store::open(config_.storePath, [this](const std::string& line) { log_.write(line); });
   registerBuiltinClasses(classes_);
+  registerPhysicsClasses(classes_);
   if (registerClasses) registerClasses(classes_);
   readBuildList();
   if (config_.loadTemplates) {

@@ -302,8 +302,10 @@ class Reflect {
  public:
   explicit Reflect(ClassInfo& info) : info_(info) {}
 
-  template <class F>
-  Reflect& field(std::string name, F T::*member) {
+  // The member may come from a base class of T.
+  template <class F, class B>
+    requires std::is_base_of_v<B, T> || std::is_same_v<B, T>
+  Reflect& field(std::string name, F B::*member) {
     FieldInfo f;
     f.name = std::move(name);
     f.read = [member](void* self, const Json& v, LoadContext& ctx, std::string& err) {
@@ -319,8 +321,9 @@ class Reflect {
     return *this;
   }
 
-  template <class R>
-  Reflect& action(std::string name, R (T::*fn)()) {
+  template <class R, class B>
+    requires std::is_base_of_v<B, T> || std::is_same_v<B, T>
+  Reflect& action(std::string name, R (B::*fn)()) {
     ActionInfo a;
     a.name = std::move(name);
     a.call = [fn](Component& c, const Value&) {
@@ -332,8 +335,9 @@ class Reflect {
     info_.actions.push_back(std::move(a));
     return *this;
   }
-  template <class R, class Arg>
-  Reflect& action(std::string name, R (T::*fn)(Arg)) {
+  template <class R, class Arg, class B>
+    requires std::is_base_of_v<B, T> || std::is_same_v<B, T>
+  Reflect& action(std::string name, R (B::*fn)(Arg)) {
     ActionInfo a;
     a.name = std::move(name);
     a.arg = argKindOf<Arg>();

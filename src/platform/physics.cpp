@@ -1,0 +1,289 @@
+#include "platform/physics.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "platform/app.h"
+#include "platform/dynamic_tree.h"
+
+namespace sk::platform {
+
+namespace {
+constexpr float kGravity = -9.81f;
+
+Pose poseOf(const Object& o) { return {o.position(), o.rotation(), o.lossyScale()}; }
+
+bool samePose(const Pose& a, const Pose& b) {
+  return a.position == b.position && a.rotation == b.rotation && a.scale == b.scale;
+}
+}  // namespace
+
+Shape BoxCollider::worldShape() const { return makeObb({center, size}, poseOf(object())); }
+Shape SphereCollider::worldShape() const { return makeSphere({center, radius}, poseOf(object())); }
+Shape CapsuleCollider::worldShape() const {
+  return makeCapsule({center, radius, height, direction}, poseOf(object()));
+}
+
+void BoxCollider::reflect(Reflect<BoxCollider>& r) {
+  r.field("isTrigger", &BoxCollider::isTrigger).field("center", &BoxCollider::center).field("size", &BoxCollider::size);
+}
+void SphereCollider::reflect(Reflect<SphereCollider>& r) {
+  r.field("isTrigger", &SphereCollider::isTrigger)
+      .field("center", &SphereCollider::center)
+      .field("radius", &SphereCollider::radius);
+}
+void CapsuleCollider::reflect(Reflect<CapsuleCollider>& r) {
+  r.field("isTrigger", &CapsuleCollider::isTrigger)
+      .field("center", &CapsuleCollider::center)
+      .field("radius", &CapsuleCollider::radius)
+      .field("height", &CapsuleCollider::height)
+      .field("direction", &CapsuleCollider::direction);
+}
+void Rigidbody::reflect(Reflect<Rigidbody>& r) {
+  r.field("isKinematic", &Rigidbody::isKinematic)
+      .field("useGravity", &Rigidbody::useGravity)
+      .field("mass", &Rigidbody::mass)
+      .field("drag", &Rigidbody::drag)
+      .field("velocity", &Rigidbody::velocity);
+}
+
+// The physics of one app: every enabled collider of a shown object sits in the broad-phase tree.
+class PhysicsWorld final : public FrameSystem {
+ public:
+  explicit PhysicsWorld(App& app) : app_(app) {}
+
+  void fixedStep(float dt) override {
+    ++step_;
+    moveBodies(dt);
+    sync();
+    findContacts();
+  }
+
+  // Brings the tree up to date with the transforms as they are now.
+  void sync() {
+    for (Entry& e : entries_) {
+      Collider* c = e.collider.get();
+      if (!c) continue;
+      const Pose p = poseOf(c->object());
+      if (samePose(p, e.pose)) continue;
+      e.pose = p;
+      e.shape = c->worldShape();
+      tree_.move(e.proxy, boundsOf(e.shape));
+      tree_.markMoved(e.proxy);
+      e.movedStep = step_;
+    }
+  }
+
+  void add(Collider& c) {
+    if (byComponent_.count(c.slotInfo().index)) return;
+    int index;
+    if (!freeEntries_.empty()) {
+      index = freeEntries_.back();
+      freeEntries_.pop_back();
+    } else {
+      index = static_cast<int>(entries_.size());
+      entries_.emplace_back();
+    }
+    Entry& e = entries_[static_cast<std::size_t>(index)];
+    e.collider = Ref<Collider>(&c);
+    e.object = c.object().ref();
+    e.pose = poseOf(c.object());
+    e.shape = c.worldShape();
+    e.proxy = tree_.insert(boundsOf(e.shape), static_cast<std::uint64_t>(index));
+    byComponent_[c.slotInfo().index] = index;
+  }
+
+  // Ends the collider's contacts without a leave.
+  void remove(Collider& c) {
+    auto it = byComponent_.find(c.slotInfo().index);
+    if (it == byComponent_.end()) return;
+    const int index = it->second;
+    byComponent_.erase(it);
+    Entry& e = entries_[static_cast<std::size_t>(index)];
+    if (e.proxy != kNullProxy) tree_.remove(e.proxy);
+    for (auto k = contacts_.begin(); k != contacts_.end();)
+      k = (k->first == index || k->second == index) ? contacts_.erase(k) : std::next(k);
+    e = Entry{};
+    freeEntries_.push_back(index);
+  }
+
+  void addBody(Rigidbody& b) {
+    Ref<Rigidbody> r(&b);
+    if (std::find(bodies_.begin(), bodies_.end(), r) == bodies_.end()) bodies_.push_back(r);
+  }
+  void removeBody(Rigidbody& b) {
+    Ref<Rigidbody> r(&b);
+    bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), r), bodies_.end());
+  }
+
+  RaycastHit raycast(const RayDef& def) {
+    if (syncedFrame_ != app_.frameCount()) {
+      sync();
+      syncedFrame_ = app_.frameCount();
+    }
+    RaycastHit best;
+    const float len = glm::length(def.direction);
+    if (!(len > 1e-12f) || !(def.maxDistance > 0)) return best;
+    const Vec3 dir = def.direction / len;
+    const float maxDistance = std::isfinite(def.maxDistance) ? def.maxDistance : 1e9f;
+    TreeRay ray{def.origin, dir, maxDistance};
+    int bestEntry = -1;
+    tree_.rayCast(ray, [&](ProxyId proxy, const TreeRay& clipped) -> float {
+      const int index = static_cast<int>(tree_.userData(proxy));
+      Entry& e = entries_[static_cast<std::size_t>(index)];
+      Collider* c = e.collider.get();
+      if (!c || !c->enabled() || !c->object().shown()) return clipped.maxDistance;
+      if (!(def.layerMask & (1 << c->object().layer()))) return clipped.maxDistance;
+      // The exact test uses the collider as it stands now.
+      const auto d = platform::raycast(c->worldShape(), def.origin, dir, clipped.maxDistance);
+      if (!d) return clipped.maxDistance;
+      if (bestEntry < 0 || *d < best.distance || (*d == best.distance && index < bestEntry)) {
+        bestEntry = index;
+        best.hit = true;
+        best.distance = *d;
+        best.point = def.origin + dir * *d;
+        best.collider = e.collider;
+        best.object = c->object().ref();
+      }
+      return *d;
+    });
+    return best;
+  }
+
+ private:
+  struct Entry {
+    Ref<Collider> collider;
+    ObjectRef object;
+    ProxyId proxy = kNullProxy;
+    Pose pose;
+    Shape shape;
+    std::uint64_t movedStep = 0;
+  };
+  using Key = std::pair<int, int>;  // entry indices, first < second
+
+  void moveBodies(float dt) {
+    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+      Rigidbody* body = bodies_[i].get();
+      if (!body || body->isKinematic || body->object().dying()) continue;
+      if (body->useGravity) body->velocity.y += kGravity * dt;
+      if (body->drag > 0) body->velocity *= 1.0f / (1.0f + body->drag * dt);
+      Object& o = body->object();
+      o.setPosition(o.position() + body->velocity * dt);
+    }
+  }
+
+  bool valid(const Entry& e) const {
+    const Collider* c = e.collider.get();
+    return c && c->enabled() && c->object().shown() && !c->object().dying();
+  }
+
+  void findContacts() {
+    tree_.collectMovedPairs(pairs_);
+    std::vector<Key> candidates;
+    for (const ProxyPair& p : pairs_) {
+      int a = static_cast<int>(tree_.userData(p.a)), b = static_cast<int>(tree_.userData(p.b));
+      if (a > b) std::swap(a, b);
+      candidates.push_back({a, b});
+    }
+    // A contact one of whose colliders moved out of the other's reach is tested again too.
+    for (const Key& k : contacts_)
+      if (entries_[static_cast<std::size_t>(k.first)].movedStep == step_ ||
+          entries_[static_cast<std::size_t>(k.second)].movedStep == step_)
+        candidates.push_back(k);
+    std::set<Key> tested, touching;
+    for (const Key& key : candidates) {
+      const auto [a, b] = key;
+      if (!tested.insert(key).second) continue;
+      const Entry& ea = entries_[static_cast<std::size_t>(a)];
+      const Entry& eb = entries_[static_cast<std::size_t>(b)];
+      if (!valid(ea) || !valid(eb)) continue;
+      if (ea.object.get() == eb.object.get()) continue;
+      if (!ea.collider->isTrigger && !eb.collider->isTrigger) continue;
+      if (overlaps(ea.shape, eb.shape)) touching.insert(key);
+    }
+    // A contact neither of whose colliders moved still holds.
+    for (const Key& k : contacts_)
+      if (!tested.count(k)) touching.insert(k);
+
+    const std::set<Key> before = contacts_;
+    contacts_ = touching;
+    for (const Key& k : touching) {
+      if (!before.count(k)) deliver(k, Event::Enter);
+      deliver(k, Event::Stay);
+    }
+    for (const Key& k : before)
+      if (!touching.count(k)) deliver(k, Event::Exit);
+  }
+
+  enum class Event { Enter, Stay, Exit };
+
+  void deliver(const Key& k, Event ev) {
+    Entry& ea = entries_[static_cast<std::size_t>(k.first)];
+    Entry& eb = entries_[static_cast<std::size_t>(k.second)];
+    Ref<Collider> ca = ea.collider, cb = eb.collider;
+    ObjectRef oa = ea.object, ob = eb.object;
+    send(oa, cb, ev);
+    send(ob, ca, ev);
+  }
+
+  void send(ObjectRef target, Ref<Collider> other, Event ev) {
+    Object* o = target.get();
+    if (!o || o->dying() || !o->shown()) return;
+    for (std::size_t i = 0; i < o->components().size(); ++i) {
+      Collider* c = other.get();
+      if (!c || c->object().dying()) return;
+      Component& comp = *o->components()[i];
+      if (!comp.enabled() || !o->shown()) continue;
+      switch (ev) {
+        case Event::Enter: comp.onTriggerEnter(*c); break;
+        case Event::Stay: comp.onTriggerStay(*c); break;
+        case Event::Exit: comp.onTriggerExit(*c); break;
+      }
+    }
+  }
+
+  App& app_;
+  DynamicTree tree_;
+  std::vector<Entry> entries_;
+  std::vector<int> freeEntries_;
+  std::map<std::uint32_t, int> byComponent_;  // collider slot → entry
+  std::set<Key> contacts_;
+  std::vector<ProxyPair> pairs_;
+  std::vector<Ref<Rigidbody>> bodies_;
+  std::uint64_t syncedFrame_ = ~0ull;
+  std::uint64_t step_ = 0;
+};
+
+namespace {
+struct PhysicsHolder {
+  std::unique_ptr<PhysicsWorld> world;
+};
+}  // namespace
+
+void registerPhysicsClasses(ClassRegistry& registry) {
+  registry.add<BoxCollider>("BoxCollider");
+  registry.add<SphereCollider>("SphereCollider");
+  registry.add<CapsuleCollider>("CapsuleCollider");
+  registry.add<Rigidbody>("Rigidbody");
+}
+
+PhysicsWorld& worldOf(App& app) {
+  auto& holder = app.shared<PhysicsHolder>();
+  if (!holder.world) {
+    holder.world = std::make_unique<PhysicsWorld>(app);
+    app.addSystem(holder.world.get());
+  }
+  return *holder.world;
+}
+
+void installPhysics(App& app) { worldOf(app); }
+
+RaycastHit raycast(App& app, const RayDef& ray) { return worldOf(app).raycast(ray); }
+
+void Collider::onEnable() { worldOf(app()).add(*this); }
+void Collider::onDisable() { worldOf(app()).remove(*this); }
+void Rigidbody::onEnable() { worldOf(app()).addBody(*this); }
+void Rigidbody::onDisable() { worldOf(app()).removeBody(*this); }
+
+}  // namespace sk::platform
