@@ -8,7 +8,9 @@
 
 #include "platform/builtin.h"
 #include "platform/physics.h"
+#include "platform/sdk.h"
 #include "platform/store.h"
+#include "platform/web.h"
 
 namespace sk::platform {
 
@@ -28,6 +30,11 @@ App::App(AppConfig config, const RegisterClasses& registerClasses)
   else
     clock_ = std::make_unique<SystemClock>();
   store_ = Store::open(config_.storePath, [this](const std::string& line) { log_.write(line); });
+  ads_ = std::make_unique<ScriptedAds>();
+  analytics_ = std::make_unique<ScriptedAnalytics>();
+  toast_ = std::make_unique<OverlayToast>();
+  share_ = std::make_unique<ScriptedShare>();
+  web_ = std::make_unique<WebClient>();
   registerBuiltinClasses(classes_);
   registerPhysicsClasses(classes_);
   if (registerClasses) registerClasses(classes_);
@@ -67,6 +74,11 @@ void App::readBuildList() {
   else if (!buildList_.empty())
     startScene_ = buildList_.front();
 }
+
+void App::setAds(std::unique_ptr<Advertising> a) { ads_ = std::move(a); }
+void App::setAnalytics(std::unique_ptr<Analytics> a) { analytics_ = std::move(a); }
+void App::setToast(std::unique_ptr<Toast> t) { toast_ = std::move(t); }
+void App::setShare(std::unique_ptr<ShareBridge> s) { share_ = std::move(s); }
 
 void App::removeSystem(FrameSystem* s) { systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end()); }
 
@@ -367,6 +379,12 @@ void App::frame(double realFrameTime) {
 
 void App::deliverEvents() {
   input_.sample(unscaledDelta_);
+  // The SDK stand-ins run on unscaled time; an advertisement's overlay takes the focus away.
+  ads_->tick(unscaledDelta_);
+  for (FocusChange f : ads_->takeFocusChanges()) focusEvents_.push_back(f == FocusChange::Regained);
+  adEvents_ = ads_->takeEvents();
+  toast_->tick(unscaledDelta_);
+  web_->poll();
   for (FrameSystem* s : systems_) s->deliverEvents();
   auto broadcast = [this](auto call) {
     const std::size_t n = behaviours_.size();

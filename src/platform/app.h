@@ -36,7 +36,12 @@
 namespace sk::platform {
 
 class Store;
-class Services;
+class Advertising;
+class Analytics;
+class Toast;
+class ShareBridge;
+class WebClient;
+struct AdEvent;
 
 struct AppConfig {
   std::string assetDir;             // empty: the build's assets folder
@@ -162,6 +167,18 @@ class App {
   Random& random() { return random_; }
   DeviceClock& clock() { return *clock_; }
   Store& store() { return *store_; }
+  // The SDKs: scripted stand-ins unless a front end installs its own.
+  Advertising& ads() { return *ads_; }
+  Analytics& analytics() { return *analytics_; }
+  Toast& toast() { return *toast_; }
+  ShareBridge& share() { return *share_; }
+  WebClient& web() { return *web_; }
+  void setAds(std::unique_ptr<Advertising> a);
+  void setAnalytics(std::unique_ptr<Analytics> a);
+  void setToast(std::unique_ptr<Toast> t);
+  void setShare(std::unique_ptr<ShareBridge> s);
+  // Advertising events handed over in step 2 of this frame.
+  const std::vector<AdEvent>& adEvents() const { return adEvents_; }
   void addSystem(FrameSystem* s) { systems_.push_back(s); }
   void removeSystem(FrameSystem* s);
 
@@ -252,6 +269,12 @@ class App {
   Input input_;
   std::unique_ptr<DeviceClock> clock_;
   std::unique_ptr<Store> store_;
+  std::unique_ptr<Advertising> ads_;
+  std::unique_ptr<Analytics> analytics_;
+  std::unique_ptr<Toast> toast_;
+  std::unique_ptr<ShareBridge> share_;
+  std::unique_ptr<WebClient> web_;
+  std::vector<AdEvent> adEvents_;
   std::vector<FrameSystem*> systems_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;
 
