@@ -1,0 +1,26 @@
+#pragma once
+// Vertex data of the unit primitives (see Primitive for their sizes), made once at start.
+
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "desktop/render/draw_list.h"
+
+namespace sk::desktop {
+
+struct MeshVertex {
+  glm::vec3 position;
+  glm::vec3 normal;
+  glm::vec2 uv;
+};
+
+struct MeshData {
+  std::vector<MeshVertex> vertices;
+  std::vector<std::uint16_t> indices;  // triangles, counter-clockwise seen from outside
+};
+
+[[nodiscard]] MeshData makePrimitiveMesh(Primitive primitive);
+
+}  // namespace sk::desktop

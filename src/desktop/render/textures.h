@@ -1,0 +1,24 @@
+#pragma once
+// Procedural images made at start: surface textures for meshes (all one size, so they share one texture
+// array on the GPU) and UI sprites (anti-aliased shapes in square cells; "white" is a plain square).
+
+#include <array>
+#include <string_view>
+
+#include "desktop/render/image.h"
+
+namespace sk::desktop {
+
+inline constexpr int kSurfaceSize = 256;
+inline constexpr int kSpriteSize = 256;
+
+// Mesh textures by name, in layer order. "white" is layer 0 and the fallback for unknown names; "blob" is
+// the soft disc under shadow casters.
+inline constexpr std::array<std::string_view, 5> kSurfaceTextureNames{"white", "ground", "road", "checker", "blob"};
+[[nodiscard]] Image makeSurfaceTexture(std::string_view name);  // kSurfaceSize square; unknown: empty
+
+inline constexpr std::array<std::string_view, 10> kSpriteNames{
+    "white", "circle", "pause", "music", "sound", "share", "coin", "heart", "joystick_base", "joystick_knob"};
+[[nodiscard]] Image makeSprite(std::string_view name);  // kSpriteSize square; unknown: empty
+
+}  // namespace sk::desktop

@@ -1,0 +1,87 @@
+#pragma once
+// Device input as the window collected it over one frame (RawInput), and the pure mapping onto what the
+// engine's input service reads (MappedInput): buttons "Submit" and "Cancel", the raw "Horizontal" axis,
+// the primary pointer, focus and pause changes.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace sk::desktop {
+
+enum class Key : std::uint8_t { A, D, Left, Right, Enter, Escape, Backspace, F11 };
+inline constexpr int kKeyCount = 8;
+inline constexpr int kGamepadCount = 4;
+
+// One key or button over a frame. A press and release inside one frame shows as held false with one press
+// and one release, so no tap is lost.
+struct ButtonState {
+  bool held = false;  // at the end of the frame
+  int presses = 0;
+  int releases = 0;
+};
+
+// Records a new held state, counting the edge if it changed.
+void setHeld(ButtonState& button, bool down);
+// Starts a new frame: the held state stays, the counts go.
+void clearEdges(ButtonState& button);
+
+struct GamepadSample {
+  bool connected = false;
+  float leftStickX = 0.0f;  // −1 … 1
+  ButtonState dpadLeft;
+  ButtonState dpadRight;
+  ButtonState a;
+  ButtonState b;
+};
+
+enum class WindowEvent : std::uint8_t { FocusGained, FocusLost, Iconified, Restored };
+
+struct RawInput {
+  std::array<ButtonState, kKeyCount> keys{};
+  std::array<GamepadSample, kGamepadCount> gamepads{};
+  glm::vec2 pointer{0.0f};  // framebuffer pixels from the bottom-left corner
+  bool pointerInside = false;
+  ButtonState mouseButton0;
+  glm::ivec2 framebufferSize{0};
+  std::vector<WindowEvent> events;  // in the order they happened
+  bool closeRequested = false;
+
+  [[nodiscard]] ButtonState& key(Key k) { return keys[static_cast<std::size_t>(k)]; }
+  [[nodiscard]] const ButtonState& key(Key k) const { return keys[static_cast<std::size_t>(k)]; }
+};
+
+struct MappedButton {
+  bool held = false;
+  bool wentDown = false;
+  bool wentUp = false;
+};
+
+struct MappedInput {
+  float horizontalRaw = 0.0f;  // −1, 0 or +1
+  MappedButton submit;         // Enter, gamepad A
+  MappedButton cancel;         // Escape, Backspace, gamepad B
+  MappedButton pointer;        // mouse button 0
+  glm::vec2 pointerPosition{0.0f};
+  glm::ivec2 screenSize{0};
+  std::vector<bool> focusChanges;  // true: focus came back
+  std::vector<bool> pauseChanges;  // true: the app went to the background (iconified)
+  bool toggleFullscreen = false;   // F11 went down
+  bool quit = false;               // the window was asked to close
+};
+
+struct InputMapDef {
+  float stickDeadZone = 0.25f;  // stick values of at most this size read as centred
+};
+
+// Keyboard wins over gamepads for the axis; of the gamepads, the first one off centre counts, its d-pad
+// before its stick. A combined button went down when any of its keys or buttons did.
+[[nodiscard]] MappedInput mapInput(const RawInput& raw, const InputMapDef& def = {});
+
+// GLFW cursor position (screen coordinates from the top-left) to framebuffer pixels from the bottom-left;
+// the two sizes differ on high-DPI screens.
+[[nodiscard]] glm::vec2 cursorToPixels(glm::dvec2 cursor, glm::ivec2 windowSize, glm::ivec2 framebufferSize);
+
+}  // namespace sk::desktop

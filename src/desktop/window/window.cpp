@@ -1,0 +1,199 @@
+#include "desktop/window/window.h"
+
+#include <cassert>
+#include <utility>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+namespace sk::desktop {
+namespace {
+
+std::string glfwErrorText() {
+  const char* description = nullptr;
+  const int code = glfwGetError(&description);
+  if (code == GLFW_NO_ERROR) return "no error reported";
+  return description != nullptr ? description : "error " + std::to_string(code);
+}
+
+bool keyOf(int glfwKey, Key& out) {
+  switch (glfwKey) {
+    case GLFW_KEY_A: out = Key::A; return true;
+    case GLFW_KEY_D: out = Key::D; return true;
+    case GLFW_KEY_LEFT: out = Key::Left; return true;
+    case GLFW_KEY_RIGHT: out = Key::Right; return true;
+    case GLFW_KEY_ENTER:
+    case GLFW_KEY_KP_ENTER: out = Key::Enter; return true;
+    case GLFW_KEY_ESCAPE: out = Key::Escape; return true;
+    case GLFW_KEY_BACKSPACE: out = Key::Backspace; return true;
+    case GLFW_KEY_F11: out = Key::F11; return true;
+    default: return false;
+  }
+}
+
+Window& owner(GLFWwindow* handle) { return *static_cast<Window*>(glfwGetWindowUserPointer(handle)); }
+
+GLFWwindow* createWithHints(const WindowDef& def, int samples, bool forwardCompatible) {
+  glfwDefaultWindowHints();
+  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, forwardCompatible ? GLFW_TRUE : GLFW_FALSE);  // macOS needs it
+  glfwWindowHint(GLFW_SAMPLES, samples);
+  glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+  glfwWindowHint(GLFW_VISIBLE, def.visible ? GLFW_TRUE : GLFW_FALSE);
+  glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+  glfwWindowHint(GLFW_COCOA_RETINA_FRAMEBUFFER, GLFW_TRUE);
+  glfwWindowHint(GLFW_DEPTH_BITS, 24);
+  return glfwCreateWindow(def.width, def.height, def.title.c_str(), nullptr, nullptr);
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::open(const WindowDef& def) {
+  if (glfwInit() != GLFW_TRUE) {
+    logLine(def.log, "window: cannot start GLFW: " + glfwErrorText());
+    return nullptr;
+  }
+  // Some drivers offer no multisampled or no forward-compatible 3.3 context; try the plainer ones too.
+  GLFWwindow* handle = nullptr;
+  for (int samples : {def.samples, 0}) {
+    for (bool forward : {true, false}) {
+      if (handle == nullptr) handle = createWithHints(def, samples, forward);
+    }
+  }
+  if (handle == nullptr) {
+    logLine(def.log, "window: cannot open an OpenGL 3.3 core window: " + glfwErrorText());
+    glfwTerminate();
+    return nullptr;
+  }
+  std::unique_ptr<Window> window(new Window());
+  window->handle_ = handle;
+  window->log_ = def.log;
+  glfwSetWindowUserPointer(handle, window.get());
+  glfwMakeContextCurrent(handle);
+  glfwSetKeyCallback(handle, &Window::onKey);
+  glfwSetMouseButtonCallback(handle, &Window::onMouseButton);
+  glfwSetWindowFocusCallback(handle, &Window::onFocus);
+  glfwSetWindowIconifyCallback(handle, &Window::onIconify);
+  glfwSetWindowCloseCallback(handle, &Window::onClose);
+  window->setVsync(def.vsync);
+  glfwGetWindowPos(handle, &window->windowedPosition_.x, &window->windowedPosition_.y);
+  window->windowedSize_ = window->windowSize();
+  if (def.fullscreen) window->setFullscreen(true);
+  window->pending_.framebufferSize = window->framebufferSize();
+  return window;
+}
+
+Window::~Window() {
+  glfwDestroyWindow(handle_);
+  glfwTerminate();
+}
+
+void Window::onKey(GLFWwindow* handle, int key, int /*scancode*/, int action, int /*mods*/) {
+  Key k{};
+  if (action == GLFW_REPEAT || !keyOf(key, k)) return;
+  setHeld(owner(handle).pending_.key(k), action == GLFW_PRESS);
+}
+
+void Window::onMouseButton(GLFWwindow* handle, int button, int action, int /*mods*/) {
+  if (button == GLFW_MOUSE_BUTTON_LEFT) setHeld(owner(handle).pending_.mouseButton0, action == GLFW_PRESS);
+}
+
+void Window::onFocus(GLFWwindow* handle, int focused) {
+  owner(handle).pending_.events.push_back(focused ? WindowEvent::FocusGained : WindowEvent::FocusLost);
+}
+
+void Window::onIconify(GLFWwindow* handle, int iconified) {
+  owner(handle).pending_.events.push_back(iconified ? WindowEvent::Iconified : WindowEvent::Restored);
+}
+
+void Window::onClose(GLFWwindow* handle) { owner(handle).pending_.closeRequested = true; }
+
+void Window::sampleGamepads() {
+  for (int i = 0; i < kGamepadCount; ++i) {
+    GamepadSample& pad = pending_.gamepads[static_cast<std::size_t>(i)];
+    GLFWgamepadstate state{};
+    const bool connected = glfwJoystickIsGamepad(GLFW_JOYSTICK_1 + i) && glfwGetGamepadState(GLFW_JOYSTICK_1 + i, &state);
+    if (!connected) state = GLFWgamepadstate{};  // a pad pulled out lets go of its buttons
+    pad.connected = connected;
+    pad.leftStickX = state.axes[GLFW_GAMEPAD_AXIS_LEFT_X];
+    setHeld(pad.dpadLeft, state.buttons[GLFW_GAMEPAD_BUTTON_DPAD_LEFT] == GLFW_PRESS);
+    setHeld(pad.dpadRight, state.buttons[GLFW_GAMEPAD_BUTTON_DPAD_RIGHT] == GLFW_PRESS);
+    setHeld(pad.a, state.buttons[GLFW_GAMEPAD_BUTTON_A] == GLFW_PRESS);
+    setHeld(pad.b, state.buttons[GLFW_GAMEPAD_BUTTON_B] == GLFW_PRESS);
+  }
+}
+
+RawInput Window::poll() {
+  glfwPollEvents();
+  sampleGamepads();
+  double x = 0.0, y = 0.0;
+  glfwGetCursorPos(handle_, &x, &y);
+  const glm::ivec2 window = windowSize();
+  pending_.framebufferSize = framebufferSize();
+  pending_.pointer = cursorToPixels({x, y}, window, pending_.framebufferSize);
+  pending_.pointerInside = x >= 0.0 && y >= 0.0 && x < window.x && y < window.y;
+  RawInput frame = pending_;
+  // The next frame starts from the held states; edges and events belong to this one.
+  for (ButtonState& k : pending_.keys) clearEdges(k);
+  for (GamepadSample& pad : pending_.gamepads) {
+    for (ButtonState* b : {&pad.dpadLeft, &pad.dpadRight, &pad.a, &pad.b}) clearEdges(*b);
+  }
+  clearEdges(pending_.mouseButton0);
+  pending_.events.clear();
+  pending_.closeRequested = false;
+  return frame;
+}
+
+void Window::swapBuffers() { glfwSwapBuffers(handle_); }
+
+bool Window::shouldClose() const { return glfwWindowShouldClose(handle_) == GLFW_TRUE; }
+
+void Window::requestClose() { glfwSetWindowShouldClose(handle_, GLFW_TRUE); }
+
+void Window::setVsync(bool on) {
+  vsync_ = on;
+  glfwSwapInterval(on ? 1 : 0);
+}
+
+void Window::setFullscreen(bool on) {
+  if (on == fullscreen_) return;
+  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+  const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
+  if (on && mode == nullptr) {
+    logLine(log_, "window: no monitor to go full screen on");
+    return;
+  }
+  if (on) {
+    glfwGetWindowPos(handle_, &windowedPosition_.x, &windowedPosition_.y);
+    windowedSize_ = windowSize();
+    glfwSetWindowMonitor(handle_, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
+  } else {
+    glfwSetWindowMonitor(handle_, nullptr, windowedPosition_.x, windowedPosition_.y, windowedSize_.x,
+                         windowedSize_.y, GLFW_DONT_CARE);
+  }
+  fullscreen_ = on;
+  setVsync(vsync_);  // some platforms reset the swap interval with the monitor
+}
+
+void Window::setTitle(const std::string& title) { glfwSetWindowTitle(handle_, title.c_str()); }
+
+void Window::setClipboardText(const std::string& text) { glfwSetClipboardString(handle_, text.c_str()); }
+
+glm::ivec2 Window::framebufferSize() const {
+  glm::ivec2 size{0};
+  glfwGetFramebufferSize(handle_, &size.x, &size.y);
+  return size;
+}
+
+glm::ivec2 Window::windowSize() const {
+  glm::ivec2 size{0};
+  glfwGetWindowSize(handle_, &size.x, &size.y);
+  return size;
+}
+
+double Window::time() const { return glfwGetTime(); }
+
+}  // namespace sk::desktop
