@@ -48,10 +48,11 @@ class RawStore {
                  nullptr);
     // As the store does: the kind's CHECK is kept in the table but not run on these writes.
     sqlite3_exec(db_, "PRAGMA ignore_check_constraints = ON", nullptr, nullptr, nullptr);
-    sqlite3_exec(db_,
-                 "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN "
-                 "('int','float','text')), value)",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        db_,
+        "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN "
+        "('int','float','text')), value)",
+        nullptr, nullptr, nullptr);
     sqlite3_prepare_v2(db_,
                        "INSERT INTO settings(key, kind, value) VALUES (?1, 'int', ?2) "
                        "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
@@ -184,9 +185,10 @@ void BM_StoreGetInt(benchmark::State& state) {
   {
     RawStore raw(dir.file("raw.db"), false);
     raw.frame(keys, 7);
-    baseline = medianSeconds(5, [&](int) {
-                 for (const std::string& key : keys) benchmark::DoNotOptimize(raw.read(key));
-               }) /
+    baseline = medianSeconds(5,
+                             [&](int) {
+                               for (const std::string& key : keys) benchmark::DoNotOptimize(raw.read(key));
+                             }) /
                static_cast<double>(keys.size());
   }
   auto store = sk::platform::Store::open(dir.file("settings.db"), nullptr);

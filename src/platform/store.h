@@ -118,7 +118,7 @@ class Store {
   // Entries written this frame (node pointers stay valid while the map grows). Reads and writes of a
   // known key cost one hash.
   std::vector<Entry*> dirty_;
-  bool cleared_ = false;  // deleteAll() this frame: the table is emptied before the dirty keys are written
+  bool cleared_ = false;   // deleteAll() this frame: the table is emptied before the dirty keys are written
   bool unsynced_ = false;  // frames were written since the last fsync
   bool failing_ = false;   // the last write failed and was reported; quiet until one succeeds
 };

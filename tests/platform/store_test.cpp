@@ -39,7 +39,6 @@ class TempDir {
     fs::remove_all(path_, ec);
   }
   std::string file(const std::string& name) const { return (path_ / name).string(); }
-  const fs::path& path() const { return path_; }
 
  private:
   fs::path path_;
@@ -92,8 +91,32 @@ void writeFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-bool sameFloat(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) ||
-                                          (std::isnan(a) && std::isnan(b)); }
+bool sameFloat(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) ||
+         (std::isnan(a) && std::isnan(b));
+}
+
+// Applies a line of writes: "i:key=5" (int), "f:key=2.5" (float), "t:key=text" (text, may be empty),
+// "-key" (delete), "*" (delete all); separated by spaces.
+void apply(Store& store, std::string_view script) {
+  while (!script.empty()) {
+    const std::size_t end = std::min(script.find(' '), script.size());
+    const std::string_view op = script.substr(0, end);
+    script.remove_prefix(std::min(end + 1, script.size()));
+    if (op == "*") {
+      store.deleteAll();
+    } else if (op[0] == '-') {
+      store.deleteKey(op.substr(1));
+    } else {
+      const std::size_t eq = op.find('=');
+      const std::string_view key = op.substr(2, eq - 2);
+      const std::string value(op.substr(eq + 1));
+      if (op[0] == 'i') store.setInt(key, std::stoi(value));
+      if (op[0] == 'f') store.setFloat(key, std::stof(value));
+      if (op[0] == 't') store.setText(key, value);
+    }
+  }
+}
 
 // ---- Reads and writes, on both backings -------------------------------------------------------------
 
@@ -103,7 +126,7 @@ const char* const kTextDef = "dflt";
 
 struct KindCase {
   const char* name;
-  std::function<void(Store&)> write;
+  const char* writes;
   const char* readKey;
   std::optional<int> asInt;  // nullopt: the read yields its default
   std::optional<float> asFloat;
@@ -111,18 +134,19 @@ struct KindCase {
 };
 
 const KindCase kKindCases[] = {
-    {"int", [](Store& s) { s.setInt("k", 42); }, "k", 42, {}, {}},
-    {"float", [](Store& s) { s.setFloat("k", 0.25f); }, "k", {}, 0.25f, {}},
-    {"text", [](Store& s) { s.setText("k", "42"); }, "k", {}, {}, "42"},
-    {"empty text is text", [](Store& s) { s.setText("k", ""); }, "k", {}, {}, ""},
-    {"zero int is an int", [](Store& s) { s.setInt("k", 0); }, "k", 0, {}, {}},
-    {"last kind wins", [](Store& s) { s.setInt("k", 1); s.setFloat("k", 2.5f); }, "k", {}, 2.5f, {}},
-    {"int over text", [](Store& s) { s.setText("k", "a"); s.setInt("k", 9); }, "k", 9, {}, {}},
-    {"missing key", [](Store&) {}, "k", {}, {}, {}},
-    {"keys are case sensitive", [](Store& s) { s.setInt("Money", 5); }, "money", {}, {}, {}},
-    {"deleted key", [](Store& s) { s.setInt("k", 3); s.deleteKey("k"); }, "k", {}, {}, {}},
-    {"cleared store", [](Store& s) { s.setInt("k", 3); s.deleteAll(); }, "k", {}, {}, {}},
-    {"written after a clear", [](Store& s) { s.deleteAll(); s.setText("k", "x"); }, "k", {}, {}, "x"},
+    {"int", "i:k=42", "k", 42, {}, {}},
+    {"float", "f:k=0.25", "k", {}, 0.25f, {}},
+    {"text", "t:k=42", "k", {}, {}, "42"},
+    {"empty text is text", "t:k=", "k", {}, {}, ""},
+    {"zero int is an int", "i:k=0", "k", 0, {}, {}},
+    {"last kind wins", "i:k=1 f:k=2.5", "k", {}, 2.5f, {}},
+    {"int over text", "t:k=a i:k=9", "k", 9, {}, {}},
+    {"missing key", "", "k", {}, {}, {}},
+    {"keys are case sensitive", "i:Money=5", "money", {}, {}, {}},
+    {"deleted key", "i:k=3 -k", "k", {}, {}, {}},
+    {"cleared store", "i:k=3 *", "k", {}, {}, {}},
+    {"written after a clear", "* t:k=x", "k", {}, {}, "x"},
+    {"deleted and written again", "i:k=3 -k f:k=1", "k", {}, 1.0f, {}},
 };
 
 void expectReads(const Store& store, const KindCase& c, const char* when) {
@@ -144,7 +168,7 @@ TEST_P(StoreBacking, ReadsSeeWritesAtOnceAndOtherKindsYieldTheDefault) {
     fs::remove(dir_.file("settings.db"));
     Reports reports;
     auto store = Store::open(path(), reports.fn());
-    c.write(*store);
+    apply(*store, c.writes);
     expectReads(*store, c, "before the flush");
     store->flushFrame();
     expectReads(*store, c, "after the flush");
@@ -282,24 +306,18 @@ TEST(StoreFile, TheLogStartsOverWhenFramesFollowWithoutPause) {
 
 struct FrameCase {
   const char* name;
-  std::function<void(Store&)> before;  // written and flushed first
-  std::function<void(Store&)> frame;   // the frame under test
+  const char* before;  // written and flushed first
+  const char* frame;   // the frame under test
   std::vector<std::string> keysAfter;
 };
 
 const FrameCase kFrameCases[] = {
-    {"delete one key", [](Store& s) { s.setInt("a", 1); s.setInt("b", 2); },
-     [](Store& s) { s.deleteKey("a"); }, {"b"}},
-    {"clear, then write", [](Store& s) { s.setInt("a", 1); s.setInt("b", 2); },
-     [](Store& s) { s.deleteAll(); s.setInt("c", 3); }, {"c"}},
-    {"write, then clear", [](Store& s) { s.setInt("a", 1); },
-     [](Store& s) { s.setInt("d", 4); s.deleteAll(); }, {}},
-    {"delete, then write again", [](Store& s) { s.setInt("a", 1); },
-     [](Store& s) { s.deleteKey("a"); s.setText("a", "back"); }, {"a"}},
-    {"delete a missing key", [](Store& s) { s.setInt("a", 1); },
-     [](Store& s) { s.deleteKey("nothing"); }, {"a"}},
-    {"overwrite many times", [](Store&) {},
-     [](Store& s) { for (int i = 0; i < 100; ++i) s.setInt("a", i); }, {"a"}},
+    {"delete one key", "i:a=1 i:b=2", "-a", {"b"}},
+    {"clear, then write", "i:a=1 i:b=2", "* i:c=3", {"c"}},
+    {"write, then clear", "i:a=1", "i:d=4 *", {}},
+    {"delete, then write again", "i:a=1", "-a t:a=back", {"a"}},
+    {"delete a missing key", "i:a=1", "-nothing", {"a"}},
+    {"overwrite in one frame", "", "i:a=1 i:a=2 t:a=3", {"a"}},
 };
 
 TEST(StoreFile, FrameWritesReachTheFileTogetherAtTheFlush) {
@@ -308,10 +326,10 @@ TEST(StoreFile, FrameWritesReachTheFileTogetherAtTheFlush) {
     TempDir dir;
     const std::string path = dir.file("settings.db");
     auto store = Store::open(path, nullptr);
-    c.before(*store);
+    apply(*store, c.before);
     store->flushFrame();
     const std::vector<std::string> keysBefore = keysInFile(path);
-    c.frame(*store);
+    apply(*store, c.frame);
     EXPECT_EQ(keysInFile(path), keysBefore) << "written before the flush";
     store->flushFrame();
     EXPECT_EQ(keysInFile(path), c.keysAfter);
@@ -411,8 +429,10 @@ void makeDamaged(const std::string& path) {
 }
 
 const BadFileCase kBadFiles[] = {
-    {"garbage", [](const std::string& p) { writeFile(p, "this is not a database at all\n"s + std::string(5000, '#')); }},
-    {"garbage with a log", [](const std::string& p) {
+    {"garbage",
+     [](const std::string& p) { writeFile(p, "this is not a database at all\n"s + std::string(5000, '#')); }},
+    {"garbage with a log",
+     [](const std::string& p) {
        writeFile(p, std::string(8192, '\x07'));
        writeFile(p + "-wal", "stale log");
        writeFile(p + "-shm", "stale shm");

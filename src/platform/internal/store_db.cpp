@@ -47,7 +47,8 @@ const char* kindName(const StoreValue& value) {
 
 // Texts are bound by pointer and length, never copied into SQL; a null pointer would bind NULL.
 void bindText(sqlite3_stmt* stmt, int index, std::string_view text) {
-  sqlite3_bind_text(stmt, index, text.data() ? text.data() : "", static_cast<int>(text.size()), SQLITE_STATIC);
+  sqlite3_bind_text(stmt, index, text.data() ? text.data() : "", static_cast<int>(text.size()),
+                    SQLITE_STATIC);
 }
 
 // SQLite may be built to read names that start with "file:" as URIs; a store path is always a path.
@@ -90,7 +91,8 @@ StoreValue readValue(sqlite3_stmt* stmt, const std::string& kind, std::string* w
   const int type = sqlite3_column_type(stmt, 2);
   if (kind == "int") {
     const sqlite3_int64 v = sqlite3_column_int64(stmt, 2);
-    if (type == SQLITE_INTEGER && v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
+    if (type == SQLITE_INTEGER && v >= std::numeric_limits<int>::min() &&
+        v <= std::numeric_limits<int>::max()) {
       return static_cast<int>(v);
     }
     *why = type == SQLITE_INTEGER ? "int out of 32-bit range" : "int kind without an integer value";
@@ -156,7 +158,8 @@ class Checkpointer {
     int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     // A connection learns that the file is in WAL mode at its first read; until then a checkpoint
     // does nothing.
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+      rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     std::unique_lock lock(mutex_);
     if (rc != SQLITE_OK) noteError("cannot open for checkpoints: " + describe(rc, db));
     while (true) {
@@ -250,7 +253,7 @@ bool StoreDb::refuse(std::string reason, StoreOpenError* error) const {
 // destroy that log before it can be moved aside; such a file is told by its first bytes.
 bool StoreDb::looksLikeDatabase() const {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path_, ec)) return true;  // missing, or left for SQLite to refuse
+  if (!std::filesystem::is_regular_file(path_, ec)) return true;      // missing, or left for SQLite to refuse
   if (std::filesystem::file_size(path_, ec) == 0 || ec) return true;  // an empty file is an empty database
   char head[sizeof kMagic] = {};
   const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
