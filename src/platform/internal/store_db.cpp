@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cassert>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -74,10 +73,10 @@ bool blamesEnvironment(int rc) {
   }
 }
 
+// The connection's own message when it has one for this failure, else SQLite's text for the code.
 std::string describe(int rc, sqlite3* db) {
-  std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-  if (text.empty()) text = sqlite3_errstr(rc);
-  return text;
+  if (db && sqlite3_errcode(db) != SQLITE_OK) return sqlite3_errmsg(db);
+  return sqlite3_errstr(rc);
 }
 
 // A text column as bytes; text may hold NULs, so its length comes from SQLite.
@@ -158,10 +157,15 @@ class Checkpointer {
     int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     // A connection learns that the file is in WAL mode at its first read; until then a checkpoint
     // does nothing.
-    if (rc == SQLITE_OK)
+    if (rc == SQLITE_OK) {
       rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
     std::unique_lock lock(mutex_);
-    if (rc != SQLITE_OK) noteError("cannot open for checkpoints: " + describe(rc, db));
+    if (rc != SQLITE_OK) {
+      noteError("cannot open for checkpoints: " + describe(rc, db));
+      sqlite3_close(db);
+      db = nullptr;
+    }
     while (true) {
       wake_.wait(lock, [this] { return pending_ || stop_; });
       if (stop_) break;
@@ -169,10 +173,10 @@ class Checkpointer {
       lock.unlock();
       // Busy means another checkpoint (another program's) is running: that one does the work.
       rc = db ? sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr)
-              : SQLITE_CANTOPEN;
+              : SQLITE_OK;
       const std::string message = rc == SQLITE_OK || rc == SQLITE_BUSY ? "" : describe(rc, db);
       lock.lock();
-      if (!message.empty() && db) noteError("checkpoint failed: " + message);
+      if (!message.empty()) noteError("checkpoint failed: " + message);
     }
     lock.unlock();
     sqlite3_close(db);
