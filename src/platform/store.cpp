@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -78,6 +79,7 @@ Store::~Store() {
 }
 
 std::unique_ptr<Store> Store::open(const std::string& path, Report report) {
+  assert(!path.empty() && "a store needs a path or \":memory:\"");
   std::unique_ptr<Store> store(new Store(std::move(report)));
   std::vector<std::string> badRows;
   auto row = [&store](std::string key, StoreValue value) {

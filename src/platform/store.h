@@ -5,8 +5,10 @@
 // every later read sees it, and is written to the file by flushFrame() at the end of the frame: every
 // frame that wrote something (upserts, deletes, a clear) is one transaction, under synchronous=NORMAL
 // (no fsync per frame); a frame without writes touches no SQL. commit() and sync() also make the file
-// durable with one fsync of the write-ahead log. Checkpoints run on a thread of the store's own, so a
-// frame never waits for one. A crash loses at most the frame being written and never corrupts the file.
+// durable with one fsync of the write-ahead log. Checkpoints (folding the log back into the file) run
+// on a thread of the store's own, so a frame never waits for one; only when frames follow each other
+// with no pause at all (a headless run at full speed) does a frame fold a grown log itself. A crash
+// loses at most the frame being written and never corrupts the file.
 //
 // The file is SQLite in WAL mode, with one table anyone can inspect with the sqlite3 shell:
 //   settings(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('int','float','text')), value)

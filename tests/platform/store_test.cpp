@@ -508,6 +508,8 @@ TEST(StoreBadFile, AnUnusablePlaceFallsBackToMemory) {
   EXPECT_FALSE(fs::exists(dir.file("no")));
 }
 
+TEST(StoreDeathTest, AnEmptyPathIsAMistake) { EXPECT_DEBUG_DEATH(Store::open("", nullptr), "needs a path"); }
+
 // ---- Crashes ----------------------------------------------------------------------------------------
 
 // The child writes frame n ("frame" = n, "k<n>" = n and a padding text that makes the log grow, so
