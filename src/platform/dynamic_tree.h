@@ -1,0 +1,166 @@
+// A dynamic bounding volume tree: the broad phase behind contacts and ray casts.
+//
+// Each proxy is a leaf holding a fattened box (its true box grown by the tree's margin), so that a
+// proxy that moves a little stays put in the tree. Inner nodes are chosen by surface area when a leaf
+// goes in and kept balanced by rotations (the height of two siblings differs by at most one), so
+// queries and updates stay logarithmic in the number of proxies.
+//
+// Everything is deterministic: the same calls in the same order give the same ids, the same tree and
+// the same callback order. Ids of removed proxies are reused.
+#pragma once
+
+#include <array>
+#include <cassert>
+#include <cstdint>
+#include <vector>
+
+#include "platform/geometry.h"
+
+namespace sk::platform {
+
+using ProxyId = std::int32_t;
+inline constexpr ProxyId kNullProxy = -1;
+
+// Two proxies whose fat boxes overlap; a < b.
+struct ProxyPair {
+  ProxyId a = kNullProxy;
+  ProxyId b = kNullProxy;
+  friend bool operator==(const ProxyPair&, const ProxyPair&) = default;
+};
+
+struct TreeRay {
+  Vec3 origin{0.0f};
+  Vec3 dir{0.0f, 0.0f, 1.0f};  // unit
+  float maxDistance = 0.0f;
+};
+
+class DynamicTree {
+ public:
+  static constexpr float kDefaultMargin = 0.25f;
+
+  explicit DynamicTree(float margin = kDefaultMargin);
+
+  // A new proxy for a shape with the given tight box; it counts as moved.
+  [[nodiscard]] ProxyId insert(const Aabb& aabb, std::uint64_t userData);
+  void remove(ProxyId proxy);
+  // Gives the proxy a new tight box. Re-inserts it (and marks it moved) only when the box has left
+  // the fat box; returns whether it did.
+  bool move(ProxyId proxy, const Aabb& aabb);
+  // Makes the next collectMovedPairs report this proxy's pairs, as if it had moved.
+  void markMoved(ProxyId proxy);
+
+  [[nodiscard]] Aabb fatAabb(ProxyId proxy) const { return node(proxy).box; }
+  [[nodiscard]] std::uint64_t userData(ProxyId proxy) const { return node(proxy).userData; }
+  [[nodiscard]] bool wasMoved(ProxyId proxy) const { return node(proxy).moved; }
+
+  // Calls callback(ProxyId) for each proxy whose fat box overlaps `aabb`; the callback returns
+  // false to stop the query.
+  template <class Callback>
+  void query(const Aabb& aabb, Callback&& callback) const;
+
+  // Calls callback(ProxyId, const TreeRay&) for each proxy whose fat box the ray's segment touches,
+  // with the ray as clipped so far. The callback returns the new maximum distance: the ray's own to
+  // go on, a shorter one to clip (nearest-hit searches return the hit distance), 0 or less to stop.
+  template <class Callback>
+  void rayCast(const TreeRay& ray, Callback&& callback) const;
+
+  // Fills `pairs` (cleared first) with every pair of overlapping fat boxes in which at least one
+  // proxy was inserted, re-inserted or marked since the last call; each pair once, sorted by
+  // (a, b). Then forgets the moves.
+  void collectMovedPairs(std::vector<ProxyPair>& pairs);
+
+  [[nodiscard]] int proxyCount() const { return proxyCount_; }
+  // Edges from the root to the deepest leaf; -1 when empty.
+  [[nodiscard]] int height() const { return root_ == kNullProxy ? -1 : nodes_[root_].height; }
+  // Whether every structural invariant holds (links, heights, balance, boxes, counts). For tests.
+  [[nodiscard]] bool isValid() const;
+
+ private:
+  struct Node {
+    Aabb box;
+    std::uint64_t userData = 0;
+    std::int32_t parent = kNullProxy;  // next free node while on the free list
+    std::int32_t child1 = kNullProxy;
+    std::int32_t child2 = kNullProxy;
+    std::int32_t height = -1;  // 0 for a leaf, -1 for a free node
+    bool moved = false;
+    [[nodiscard]] bool isLeaf() const { return child1 == kNullProxy; }
+  };
+
+  // The depth-first stacks of the queries. A balanced tree is far shallower than this for any
+  // proxy count that fits in memory (height ≤ 1.44 log2 n).
+  static constexpr int kStackSize = 128;
+  using Stack = std::array<std::int32_t, kStackSize>;
+
+  [[nodiscard]] const Node& node(ProxyId proxy) const {
+    assert(proxy >= 0 && proxy < static_cast<ProxyId>(nodes_.size()) && nodes_[proxy].height == 0);
+    return nodes_[proxy];
+  }
+  std::int32_t allocateNode();
+  void freeNode(std::int32_t index);
+  void insertLeaf(std::int32_t leaf);
+  void removeLeaf(std::int32_t leaf);
+  std::int32_t pickSibling(const Aabb& box) const;
+  // Refits boxes and heights from `index` up to the root, rotating where a subtree leans.
+  void refitUpwards(std::int32_t index);
+  std::int32_t balance(std::int32_t a);
+  // Height of a sound subtree, or -2 at the first broken invariant; counts its leaves.
+  int checkSubtree(std::int32_t index, int& leaves) const;
+
+  std::vector<Node> nodes_;
+  std::int32_t root_ = kNullProxy;
+  std::int32_t freeList_ = kNullProxy;
+  int proxyCount_ = 0;
+  float margin_;
+  std::vector<ProxyId> moveBuffer_;
+};
+
+template <class Callback>
+void DynamicTree::query(const Aabb& aabb, Callback&& callback) const {
+  if (root_ == kNullProxy) return;
+  Stack stack;
+  int top = 0;
+  stack[top++] = root_;
+  while (top > 0) {
+    const Node& n = nodes_[stack[--top]];
+    if (!overlaps(n.box, aabb)) continue;
+    if (n.isLeaf()) {
+      if (!callback(static_cast<ProxyId>(&n - nodes_.data()))) return;
+    } else {
+      assert(top + 2 <= kStackSize);
+      stack[top++] = n.child2;
+      stack[top++] = n.child1;
+    }
+  }
+}
+
+template <class Callback>
+void DynamicTree::rayCast(const TreeRay& input, Callback&& callback) const {
+  if (root_ == kNullProxy || !(input.maxDistance > 0.0f)) return;
+  TreeRay ray = input;
+  Stack stack;
+  int top = 0;
+  stack[top++] = root_;
+  while (top > 0) {
+    const std::int32_t index = stack[--top];
+    const Node& n = nodes_[index];
+    if (!segmentTouches(n.box, ray.origin, ray.dir, ray.maxDistance)) continue;
+    if (n.isLeaf()) {
+      const float value = callback(static_cast<ProxyId>(index), static_cast<const TreeRay&>(ray));
+      if (value <= 0.0f) return;
+      if (value < ray.maxDistance) ray.maxDistance = value;
+    } else {
+      assert(top + 2 <= kStackSize);
+      // Visit the child nearer the origin first, so that a nearest-hit search clips early.
+      const Aabb& b1 = nodes_[n.child1].box;
+      const Aabb& b2 = nodes_[n.child2].box;
+      const Vec3 c1 = (b1.min + b1.max) * 0.5f - ray.origin;
+      const Vec3 c2 = (b2.min + b2.max) * 0.5f - ray.origin;
+      const bool firstIsNearer = glm::dot(c1, c1) <= glm::dot(c2, c2);
+      stack[top++] = firstIsNearer ? n.child2 : n.child1;
+      stack[top++] = firstIsNearer ? n.child1 : n.child2;
+    }
+  }
+}
+
+}  // namespace sk::platform
