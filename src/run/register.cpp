@@ -1,8 +1,20 @@
 // The component classes of this room, registered with an app.
+#include "garage/character_manager.h"
+#include "garage/ruvo_shop.h"
+#include "platform/joystick.h"
 #include "platform/reflect.h"
+#include "run/ruvo_game_controller.h"
+#include "services/ads_director.h"
 
 namespace sk::run {
 
-void registerClasses(platform::ClassRegistry& /*registry*/) {}
+void registerClasses(platform::ClassRegistry& registry) {
+  registry.add<RuvoGameController>("RuvoGameController");
+  // Registered here until their own rooms take them over: the game scene needs them now.
+  registry.add<garage::CharacterManager>("CharacterManager");
+  registry.add<garage::RuvoShop>("RuvoShop");
+  registry.add<services::AdsDirector>("AdsDirector");
+  if (!registry.find("OnScreenJoystick")) platform::registerJoystickClass(registry);
+}
 
 }  // namespace sk::run

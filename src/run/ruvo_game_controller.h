@@ -16,6 +16,7 @@
 #include "platform/object.h"
 #include "platform/reflect.h"
 #include "platform/routine.h"
+#include "run/keys.h"
 
 namespace sk::platform {
 class OnScreenJoystick;
@@ -75,7 +76,7 @@ class RuvoGameController : public platform::Component {
   float startDelay = 1;
   int EnemyCount = 1;
   int scorePerSecond = 1;
-  std::string moneyKey = "Money";
+  std::string moneyKey{keys::Money.name};
   std::string mainMenuLevelName = "StartMenu";
   std::string soundSourceTag = "GameController";
   std::string confirmButton = "Submit";

@@ -1,0 +1,140 @@
+#include "vehicles/motion.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/app.h"
+#include "platform/presentation.h"
+#include "vehicles/ruvo_car.h"
+
+namespace sk::vehicles {
+
+using namespace platform;
+
+namespace {
+
+constexpr Vec3 kUp{0, 1, 0};
+
+// Looked up once per app: the obstacle class is named, not included, so that the vehicles do not
+// depend on the world room.
+struct MotionClasses {
+  bool looked = false;
+  const ClassInfo* obstacle = nullptr;
+};
+
+bool isObstacleOrVehicle(App& app, const Object& o) {
+  if (o.getComponent<RuvoCar>()) return true;
+  auto& cls = app.shared<MotionClasses>();
+  if (!cls.looked) {
+    cls.obstacle = app.classes().find("RuvoObstacle");
+    cls.looked = true;
+  }
+  if (!cls.obstacle) return false;
+  for (const auto& c : o.components())
+    if (&c->classInfo() == cls.obstacle) return true;
+  return false;
+}
+
+// Yaw of an object's local rotation when only its yaw (and perhaps roll or pitch) is set.
+float localYaw(const Object& o) { return o.localEulerAngles().y; }
+
+}  // namespace
+
+float angleLerp(float a, float b, float t) { return lerpAngle(a, b, t); }
+
+float ChaseAngle(Vec3 forward, Vec3 targetDirection, Vec3 up) {
+  const float s = glm::dot(glm::cross(up, forward), targetDirection);
+  if (s > 0) return 1;
+  if (s < 0) return -1;
+  return 0;  // also for NaN
+}
+
+void drive(Object& root, float speed, float dt) { root.translate({0, 0, speed * dt}, Space::Self); }
+
+void relax(Object& root, Motion& m, float dt) {
+  const float t = 5 * dt;
+  if (Object* base = root.findChild("Base")) base->setLocalEulerAngles({0, angleLerp(localYaw(*base), 0, t), 0});
+  if (Object* chassis = m.chassis.get())
+    chassis->setLocalEulerAngles({0, 0, angleLerp(chassis->localEulerAngles().z, 0, t)});
+  steerFrontWheels(m, 0, t);
+  spinWheels(m, m.speed * 30 * dt);
+}
+
+void turn(Object& root, Motion& m, float r, float dt, float time) {
+  Vec3 e = root.localEulerAngles();
+  e.y += r * m.rotateSpeed * dt;
+  root.setLocalEulerAngles(e);
+  if (Object* base = root.findChild("Base")) {
+    const float target = m.driftAngle * r + std::sin(50 * time) * m.hurtDelayCount * 50;
+    base->setLocalEulerAngles({0, angleLerp(localYaw(*base), target, dt), 0});
+  }
+  if (Object* chassis = m.chassis.get())
+    chassis->setLocalEulerAngles({0, 0, angleLerp(chassis->localEulerAngles().z, m.leanAngle * r, dt)});
+}
+
+void steerFrontWheels(Motion& m, float yaw, float fraction) {
+  const std::size_t front = static_cast<std::size_t>(std::clamp<int>(m.frontWheels, 0, static_cast<int>(m.wheels.size())));
+  for (std::size_t i = 0; i < front; ++i)
+    if (Object* w = m.wheels[i].get()) w->setLocalEulerAngles({0, angleLerp(localYaw(*w), yaw, fraction), 0});
+}
+
+void spinWheels(Motion& m, float degrees) {
+  for (const ObjectRef& ref : m.wheels)
+    if (Object* w = ref.get())
+      if (Object* spin = w->findChild("WheelObject")) spin->rotate({degrees, 0, 0}, Space::Self);
+}
+
+void faceHeading(Object& root, float yaw) {
+  const Vec3 e = root.eulerAngles();
+  root.setEulerAngles({e.x, yaw, e.z});
+}
+
+std::optional<float> feelerInput(App& app, const Object& root, const Motion& m) {
+  if (!m.avoidObstacles) return std::nullopt;
+  const Vec3 start = root.position() + Vec3(0, 0.2f, 0);
+  const Vec3 side = root.right() * (m.detectAngle * 0.5f);
+  const Vec3 forward = root.forward();
+  // The right feeler wins when both would see something.
+  const RaycastHit right = raycast(app, {.origin = start + side, .direction = forward, .maxDistance = m.detectDistance});
+  if (right && right.object && isObstacleOrVehicle(app, *right.object)) return -1.0f;
+  const RaycastHit left = raycast(app, {.origin = start - side, .direction = forward, .maxDistance = m.detectDistance});
+  if (left && left.object && isObstacleOrVehicle(app, *left.object)) return 1.0f;
+  return std::nullopt;
+}
+
+float chaseInput(const Object& root, const Motion& m) {
+  const Vec3 toTarget = m.targetPosition - root.position();
+  const Vec3 forward = root.forward();
+  if (angleBetween(forward, toTarget) > m.chaseAngle) return ChaseAngle(forward, toTarget, kUp);
+  return 0;
+}
+
+void DetectGround(App& app, Object& root, Motion& m, int groundLayer) {
+  const Vec3 p = root.position();
+  // A miss is not tested: its empty hit has height 0, so the vehicle sits at 0.1.
+  m.groundHitInfo = raycast(app, {.origin = p + Vec3(0, 10, 0), .direction = {0, -1, 0}, .maxDistance = 20,
+                                  .layerMask = groundLayer});
+  root.setPosition({p.x, m.groundHitInfo.point.y + 0.1f, p.z});
+  probeForwardPoint(app, root, m, groundLayer);
+  if (Object* base = root.findChild("Base")) base->lookAt(m.forwardPoint, kUp);
+}
+
+void probeForwardPoint(App& app, const Object& root, Motion& m, int groundLayer) {
+  const Vec3 origin = root.position() + kUp * 5.0f + root.forward();
+  const RaycastHit hit =
+      raycast(app, {.origin = origin, .direction = {0, -10, 0}, .maxDistance = 100, .layerMask = groundLayer});
+  if (hit) m.forwardPoint = hit.point;
+}
+
+void setupComputerDriven(App& app, Motion& m, bool addSpeed) {
+  m.chaseAngle = app.random().range(m.chaseAngleRange.x, m.chaseAngleRange.y);
+  if (addSpeed) m.speed += app.random().range(0.0f, m.speedVariation);
+}
+
+void clampFrontWheels(Motion& m) { m.frontWheels = std::clamp<int>(m.frontWheels, 0, static_cast<int>(m.wheels.size())); }
+
+void playState(Object& root, std::string_view state) {
+  if (Animator* a = root.getComponent<Animator>()) a->play(std::string(state));
+}
+
+}  // namespace sk::vehicles
