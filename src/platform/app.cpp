@@ -14,6 +14,8 @@
 
 namespace sk::platform {
 
+void startBuiltinSystems(App& app);  // builtin.cpp: UI and other frame systems
+
 namespace {
 constexpr double kDueSlack = 1e-6;        // rounding allowance when a timer falls due
 constexpr double kMaxFrameTime = 1.0 / 3;  // longer real frames count as this
@@ -38,6 +40,7 @@ App::App(AppConfig config, const RegisterClasses& registerClasses)
   registerBuiltinClasses(classes_);
   registerPhysicsClasses(classes_);
   if (registerClasses) registerClasses(classes_);
+  startBuiltinSystems(*this);
   readBuildList();
   if (config_.loadTemplates) {
     const std::string folder = assetDir_ + "/templates";
@@ -253,6 +256,7 @@ void App::objectShownChanged(Object& root) {
   bool anyHidden = false;
   for (auto& [o, was] : before) {
     if (o->shown_ == was) continue;
+    for (auto& c : o->components_) refreshRunnable(*c);
     if (o->shown_) {
       runCreateCallbacks(*o);
     } else {
@@ -280,6 +284,7 @@ void App::objectShownChanged(Object& root) {
 void App::componentEnabledChanged(Component& c) {
   Object& o = *c.internal_.object;
   if (!o.live_ || c.internal_.dying) return;
+  refreshRunnable(c);
   if (c.enabled() && o.shown_ && !c.internal_.notified) {
     c.internal_.notified = true;
     c.onEnable();
@@ -412,8 +417,13 @@ void App::runStarts() {
     if (c->internal_.started || c->internal_.dying) continue;
     if (!c->activeAndEnabled()) continue;  // queued again when it is next enabled and shown
     c->internal_.started = true;
+    refreshRunnable(*c);
     c->onStart();
   }
+}
+
+void App::refreshRunnable(Component& c) {
+  c.internal_.runnable = c.internal_.started && !c.internal_.dying && c.enabled() && c.internal_.object->shown_;
 }
 
 void App::runUpdates() {
@@ -421,7 +431,7 @@ void App::runUpdates() {
   const std::size_t n = behaviours_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = behaviours_[i];
-    if (c->internal_.started && c->enabled() && c->internal_.object->shown_) c->onUpdate();
+    if (c->internal_.runnable) c->onUpdate();
   }
 }
 
@@ -429,7 +439,7 @@ void App::runLateUpdates() {
   const std::size_t n = behaviours_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = behaviours_[i];
-    if (c->internal_.started && c->enabled() && c->internal_.object->shown_) c->onLateUpdate();
+    if (c->internal_.runnable) c->onLateUpdate();
   }
 }
 
@@ -445,7 +455,17 @@ Component::Internal::ActionSchedules* App::schedulesOf(const Component& c, int a
 }
 
 void App::pushTimer(Timer t) {
-  timers_.push_back(std::move(t));
+  std::uint32_t record;
+  if (!freeTimerRecords_.empty()) {
+    record = freeTimerRecords_.back();
+    freeTimerRecords_.pop_back();
+    timerRecords_[record] = std::move(t);
+  } else {
+    record = static_cast<std::uint32_t>(timerRecords_.size());
+    timerRecords_.push_back(std::move(t));
+  }
+  const Timer& r = timerRecords_[record];
+  timers_.push_back({r.due, r.seq, record});
   std::push_heap(timers_.begin(), timers_.end(), TimerLater{});
 }
 
@@ -491,17 +511,19 @@ bool App::callAction(Component& c, std::string_view action, const Value& arg) {
 void App::runTimers() {
   while (!timers_.empty() && timers_.front().due <= gameClock_ + kDueSlack) {
     std::pop_heap(timers_.begin(), timers_.end(), TimerLater{});
-    Timer t = std::move(timers_.back());
+    const TimerKey key = timers_.back();
     timers_.pop_back();
+    Timer& t = timerRecords_[key.record];
     // Anything scheduled during this frame runs in a later frame at the earliest.
     if (t.frameAsked == frameCount_) {
-      deferred_.push_back(std::move(t));
+      deferred_.push_back(key);
       continue;
     }
+    freeTimerRecords_.push_back(key.record);  // the record stays readable until the next push
     if (t.actionId < 0) {
-      if (t.routineIndex < routines_.size() && routines_[t.routineIndex].generation == t.routineGeneration &&
-          routines_[t.routineIndex].handle)
-        resumeRoutine(t.routineIndex);
+      const std::uint32_t ri = t.routineIndex;
+      if (ri < routines_.size() && routines_[ri].generation == t.routineGeneration && routines_[ri].handle)
+        resumeRoutine(ri);
       continue;
     }
     Component* c = componentAt(t.compIndex, t.compGeneration);
@@ -510,10 +532,11 @@ void App::runTimers() {
     if (!s || s->generation != t.cancelGeneration) continue;
     --s->pending;
     const ActionInfo& action = c->internal_.cls->actions[static_cast<std::size_t>(t.actionId)];
-    Value arg = t.arg;
+    Value arg = std::move(t.arg);
     if (t.period >= 0) {
       // Re-armed before the call, so that the action may cancel itself.
       Timer next = t;
+      next.arg = arg;
       next.seq = timerSeq_++;
       if (t.period < 1e-4) {
         next.due = gameClock_;
@@ -526,7 +549,10 @@ void App::runTimers() {
     }
     action.call(*c, arg);
   }
-  for (Timer& t : deferred_) pushTimer(std::move(t));
+  for (const TimerKey& k : deferred_) {
+    timers_.push_back(k);
+    std::push_heap(timers_.begin(), timers_.end(), TimerLater{});
+  }
   deferred_.clear();
 }
 
@@ -664,7 +690,10 @@ void App::removeBatch(std::vector<Object*> batch) {
   if (batch.empty()) return;
   std::unordered_set<Object*> inBatch(batch.begin(), batch.end());
   for (Object* o : batch)
-    for (auto& c : o->components_) c->internal_.dying = true;
+    for (auto& c : o->components_) {
+      c->internal_.dying = true;
+      c->internal_.runnable = false;
+    }
   // Every member reads as live until all of their onDisable/onDestroy calls have run.
   for (Object* o : batch)
     for (std::size_t i = 0; i < o->components_.size(); ++i) {

@@ -1,9 +1,40 @@
 #include "platform/builtin.h"
 
+#include "platform/app.h"
+#include "platform/physics.h"
+#include "platform/presentation.h"
 #include "platform/reflect.h"
+#include "platform/ui.h"
 
 namespace sk::platform {
 
-void registerBuiltinClasses(ClassRegistry&) {}
+void registerBuiltinClasses(ClassRegistry& registry) {
+  // UI
+  registry.add<Canvas>("Canvas");
+  registry.add<Rect>("Rect");
+  registry.add<Text>("Text");
+  registry.add<Image>("Image");
+  registry.add<Button>("Button");
+  registry.add<Slider>("Slider");
+  registry.add<ScrollView>("ScrollView");
+  registry.add<GridLayout>("GridLayout");
+  // presentation
+  registry.add<MeshRenderer>("MeshRenderer");
+  registry.add<Camera>("Camera");
+  registry.add<Animator>("Animator");
+  registry.add<Animation>("Animation");
+  registry.add<ParticleEffect>("ParticleEffect");
+  registry.add<AudioSource>("AudioSource");
+  registry.add<SpriteRenderer>("SpriteRenderer");
+  registry.add<TextMesh>("TextMesh");
+  registry.add<TrailRenderer>("TrailRenderer");
+}
+
+// Engine services that take part in every frame; the app calls this once it has its classes. Made up
+// front, so that none is added to the frame while the frame walks its systems.
+void startBuiltinSystems(App& app) {
+  installPhysics(app);
+  ui(app);
+}
 
 }  // namespace sk::platform
