@@ -226,8 +226,14 @@ class App {
     double period;  // < 0: once
     Value arg;
   };
+  // The heap holds small keys; the records stay put in a slab, so that sifting moves 24 bytes.
+  struct TimerKey {
+    double due;
+    std::uint64_t seq;
+    std::uint32_t record;
+  };
   struct TimerLater {
-    bool operator()(const Timer& a, const Timer& b) const {
+    bool operator()(const TimerKey& a, const TimerKey& b) const {
       return a.due != b.due ? a.due > b.due : a.seq > b.seq;
     }
   };
@@ -257,6 +263,7 @@ class App {
   Component* componentAt(std::uint32_t index, std::uint32_t generation) const;
   Component::Internal::ActionSchedules* schedulesOf(const Component& c, int actionId, bool create);
   void pushTimer(Timer t);
+  void refreshRunnable(Component& c);
   void readBuildList();
   void dropTemplate(Object* root);
 
@@ -286,8 +293,10 @@ class App {
   std::uint64_t nextSerial_ = 1;
   bool inRemoval_ = false;
 
-  std::vector<Timer> timers_;  // a binary heap, soonest first
-  std::vector<Timer> deferred_;
+  std::vector<TimerKey> timers_;  // a binary heap, soonest first
+  std::vector<Timer> timerRecords_;
+  std::vector<std::uint32_t> freeTimerRecords_;
+  std::vector<TimerKey> deferred_;
   std::uint64_t timerSeq_ = 0;
   std::vector<RoutineSlot> routines_;
   std::vector<std::uint32_t> freeRoutines_;

@@ -83,6 +83,7 @@ class Component {
     bool started = false;
     bool startQueued = false;
     bool dying = false;
+    bool runnable = false;  // started, enabled and shown: gets onUpdate/onLateUpdate
     struct ActionSchedules {
       std::int32_t action;
       std::uint32_t generation;  // bumped by a cancel, which drops every older schedule
