@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/store.h"
@@ -95,14 +96,17 @@ std::vector<std::string> makeKeys(int count) {
   return keys;
 }
 
-// Median seconds of one call of `work`, over `reps` calls after one warm-up call.
-double medianSeconds(int reps, const std::function<void(int)>& work) {
+// Median seconds of one call of `work`, over `reps` calls after one warm-up call, with an untimed
+// pause of `idle` after each.
+double medianSeconds(int reps, const std::function<void(int)>& work,
+                     std::chrono::microseconds idle = std::chrono::microseconds(0)) {
   work(-1);
   std::vector<double> times;
   for (int rep = 0; rep < reps; ++rep) {
     const auto start = Clock::now();
     work(rep);
     times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    if (idle.count() > 0) std::this_thread::sleep_for(idle);
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
@@ -113,7 +117,11 @@ double medianSeconds(int reps, const std::function<void(int)>& work) {
 class LoopTimer {
  public:
   void start() { start_ = Clock::now(); }
-  void stop() { total_ += std::chrono::duration<double>(Clock::now() - start_).count(); }
+  void stop() {
+    last_ = std::chrono::duration<double>(Clock::now() - start_).count();
+    total_ += last_;
+  }
+  double last() const { return last_; }
   void report(benchmark::State& state, double baseline) const {
     const double mean = state.iterations() ? total_ / static_cast<double>(state.iterations()) : 0.0;
     state.counters["baseline_us"] = baseline * 1e6;
@@ -122,12 +130,17 @@ class LoopTimer {
 
  private:
   Clock::time_point start_;
+  double last_ = 0;
   double total_ = 0;
 };
 
 struct Scenario {
   int writes;   // keys written in the frame
   bool commit;  // end it with commit() instead of flushFrame()
+  // Untimed pause after each frame, as a game's frames have; zero runs frames back to back (a
+  // headless run at full speed), where the checkpointer thread cannot keep up and frames now and then
+  // fold the log themselves. Timed frame by frame (manual time) when not zero.
+  std::chrono::microseconds idle{0};
 };
 
 void runFrames(benchmark::State& state, Scenario scenario, int baselineReps) {
@@ -136,16 +149,14 @@ void runFrames(benchmark::State& state, Scenario scenario, int baselineReps) {
   double baseline = 0;
   {
     RawStore raw(dir.file("raw.db"), scenario.commit);
-    baseline = medianSeconds(baselineReps, [&](int rep) { raw.frame(keys, rep); });
+    baseline = medianSeconds(
+        baselineReps, [&](int rep) { raw.frame(keys, rep); }, scenario.idle);
   }
   auto store = sk::platform::Store::open(dir.file("settings.db"), nullptr);
   for (const std::string& key : keys) store->setInt(key, 0);
   store->commit();
 
-  LoopTimer timer;
-  int value = 0;
-  timer.start();
-  for (auto _ : state) {
+  auto frame = [&, value = 0]() mutable {
     ++value;
     for (int i = 0; i < scenario.writes; ++i) store->setInt(keys[static_cast<std::size_t>(i)], value);
     if (scenario.commit) {
@@ -153,8 +164,21 @@ void runFrames(benchmark::State& state, Scenario scenario, int baselineReps) {
     } else {
       store->flushFrame();
     }
+  };
+  LoopTimer timer;
+  if (scenario.idle.count() == 0) {
+    timer.start();
+    for (auto _ : state) frame();
+    timer.stop();
+  } else {
+    for (auto _ : state) {
+      timer.start();
+      frame();
+      timer.stop();
+      state.SetIterationTime(timer.last());
+      std::this_thread::sleep_for(scenario.idle);
+    }
   }
-  timer.stop();
   state.SetItemsProcessed(state.iterations() * scenario.writes);
   timer.report(state, baseline);
 }
@@ -166,6 +190,12 @@ BENCHMARK(BM_StoreFrame10kUpserts)->Unit(benchmark::kMillisecond)->UseRealTime()
 // A frame that wrote one key. Goal: at most 0.2 ms.
 void BM_StoreFrameOneWrite(benchmark::State& state) { runFrames(state, {1, false}, 301); }
 BENCHMARK(BM_StoreFrameOneWrite)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same with a pause of 0.2 ms after each frame, in which the checkpointer catches up.
+void BM_StoreFrameOneWriteWithPauses(benchmark::State& state) {
+  runFrames(state, {1, false, std::chrono::microseconds(200)}, 301);
+}
+BENCHMARK(BM_StoreFrameOneWriteWithPauses)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 // A frame without writes: no SQL at all, nanoseconds. Its baseline is still a one-write transaction,
 // what a store that wrote every frame would pay.
