@@ -14,7 +14,6 @@
 
 namespace sk::platform {
 
-void startBuiltinSystems(App& app);  // builtin.cpp: UI and other frame systems
 
 namespace {
 constexpr double kDueSlack = 1e-6;        // rounding allowance when a timer falls due

@@ -6,6 +6,7 @@
 
 #include "platform/app.h"
 #include "platform/reflect.h"
+#include "platform/ui.h"
 
 namespace sk::platform {
 
@@ -126,8 +127,15 @@ void Script::applyDue(App& app, double now, const std::function<void(const std::
       in.setPointer(p, {a["x"].get<float>(), a["y"].get<float>()});
     } else if (s.action == "click") {
       const std::string path = a["path"];
+      // Clicked as a player would: a hidden or switched-off button takes no click.
       Object* o = app.findObject(path);
-      if (!o || !o->sendMessage("click")) app.log().write("script: no button at \"" + path + "\"");
+      Button* b = o ? o->getComponent<Button>() : nullptr;
+      if (!b)
+        app.log().write("script: no button at \"" + path + "\"");
+      else if (!o->shown() || !b->enabled() || !b->interactable)
+        app.log().write("script: the button at \"" + path + "\" is hidden or not interactable");
+      else
+        b->click();
     } else if (s.action == "call") {
       const std::string path = a["path"], type = a["component"], action = a["action"];
       Object* o = app.findObject(path);
