@@ -1,8 +1,14 @@
 // The component classes of this room, registered with an app.
+#include "challenges/challenge.h"
+#include "challenges/power_up.h"
 #include "platform/reflect.h"
 
 namespace sk::challenges {
 
-void registerClasses(platform::ClassRegistry& /*registry*/) {}
+void registerClasses(platform::ClassRegistry& registry) {
+  registry.add<PowerUp>("PowerUp");
+  registry.add<Challenge>("Challenge");
+  registry.add<ChallengeCompleted>("ChallengeCompleted");
+}
 
 }  // namespace sk::challenges
