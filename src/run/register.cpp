@@ -3,13 +3,18 @@
 #include "garage/ruvo_shop.h"
 #include "platform/joystick.h"
 #include "platform/reflect.h"
+#include "run/fill_out.h"
 #include "run/ruvo_game_controller.h"
+#include "run/scene_wiring.h"
 #include "services/ads_director.h"
 
 namespace sk::run {
 
 void registerClasses(platform::ClassRegistry& registry) {
   registry.add<RuvoGameController>("RuvoGameController");
+  registry.add<FillOut>("FillOut");
+  registry.add<PanelSwitch>("PanelSwitch");
+  registry.add<SceneLink>("SceneLink");
   // Registered here until their own rooms take them over: the game scene needs them now.
   registry.add<garage::CharacterManager>("CharacterManager");
   registry.add<garage::RuvoShop>("RuvoShop");

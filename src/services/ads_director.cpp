@@ -9,4 +9,6 @@ void AdsDirector::ShowInterstitial() {
   app().log().write("ShowInterstitial");
 }
 
+void AdsDirector::ShowRewardedAd(std::string purpose) { app().log().write("ShowRewardedAd " + purpose); }
+
 }  // namespace sk::services
