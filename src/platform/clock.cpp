@@ -17,9 +17,10 @@ ClockReading SystemClock::now() const {
   return r;
 }
 
-void FixedClock::advance(double seconds) {
-  now_.utc += std::chrono::duration_cast<std::chrono::system_clock::duration>(
-      std::chrono::duration<double>(seconds));
+ClockReading FixedClock::now() const {
+  ClockReading r = start_;
+  r.utc += std::chrono::round<std::chrono::system_clock::duration>(std::chrono::duration<double>(elapsed_));
+  return r;
 }
 
 bool parseIsoClock(const std::string& text, ClockReading& out) {

@@ -28,13 +28,17 @@ class SystemClock final : public DeviceClock {
 // A clock that starts at a given instant and moves only with app time.
 class FixedClock final : public DeviceClock {
  public:
-  explicit FixedClock(ClockReading start) : now_(start) {}
-  ClockReading now() const override { return now_; }
-  void advance(double seconds) override;
-  void set(ClockReading r) { now_ = r; }
+  explicit FixedClock(ClockReading start) : start_(start) {}
+  ClockReading now() const override;
+  void advance(double seconds) override { elapsed_ += seconds; }
+  void set(ClockReading r) {
+    start_ = r;
+    elapsed_ = 0;
+  }
 
  private:
-  ClockReading now_;
+  ClockReading start_;
+  double elapsed_ = 0;  // summed as seconds, so that many small frames add up exactly
 };
 
 // Parses "2026-12-23T10:00:00+01:00" (or "Z"); false for anything else.
