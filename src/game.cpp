@@ -7,7 +7,10 @@ namespace sk {
 
 namespace run { void registerClasses(platform::ClassRegistry&); }
 namespace vehicles { void registerClasses(platform::ClassRegistry&); }
-namespace world { void registerClasses(platform::ClassRegistry&); }
+namespace world {
+void registerClasses(platform::ClassRegistry&);
+void registerItemClasses(platform::ClassRegistry&);
+}
 namespace challenges { void registerClasses(platform::ClassRegistry&); }
 
 void registerGameClasses(platform::ClassRegistry& registry) {
@@ -15,6 +18,7 @@ void registerGameClasses(platform::ClassRegistry& registry) {
   run::registerClasses(registry);
   vehicles::registerClasses(registry);
   world::registerClasses(registry);
+  world::registerItemClasses(registry);
   challenges::registerClasses(registry);
 }
 
