@@ -65,11 +65,15 @@ Camera* mainCamera(App& app) {
 // --- animators ---
 
 void AnimationClip::reflect(Reflect<AnimationClip>& r) {
-  r.field("name", &AnimationClip::name).field("length", &AnimationClip::length).field("loop", &AnimationClip::loop);
+  r.field("name", &AnimationClip::name)
+      .field("length", &AnimationClip::length)
+      .field("loop", &AnimationClip::loop);
 }
 
 void Animator::reflect(Reflect<Animator>& r) {
-  r.field("defaultState", &Animator::defaultState).field("clips", &Animator::clips).field("state", &Animator::state_);
+  r.field("defaultState", &Animator::defaultState)
+      .field("clips", &Animator::clips)
+      .field("state", &Animator::state_);
 }
 
 const AnimationClip* Animator::clip(const std::string& name) const {
@@ -89,7 +93,8 @@ void Animator::onEnable() {
   }
   if (std::find(reported_.begin(), reported_.end(), defaultState) != reported_.end()) return;
   reported_.push_back(defaultState);
-  app().log().write("Animator on \"" + object().path() + "\": no clip for the default state \"" + defaultState + "\"");
+  app().log().write("Animator on \"" + object().path() + "\": no clip for the default state \"" +
+                    defaultState + "\"");
 }
 
 void Animator::play(const std::string& state) {

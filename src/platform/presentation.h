@@ -38,7 +38,8 @@ struct Material {
 enum class MeshShape { Cube, Sphere, Cylinder, Capsule, Plane, Quad };
 template <>
 struct EnumNames<MeshShape> {
-  static constexpr std::array<std::string_view, 6> names{"Cube", "Sphere", "Cylinder", "Capsule", "Plane", "Quad"};
+  static constexpr std::array<std::string_view, 6> names{"Cube",    "Sphere", "Cylinder",
+                                                         "Capsule", "Plane",  "Quad"};
 };
 
 class MeshRenderer final : public Component {
@@ -59,10 +60,10 @@ class Camera final : public Component {
   float near = 0.3f;
   float far = 1000;
   Color clearColour{0.19f, 0.3f, 0.47f, 1};
-  int depth = 0;                // cameras draw in ascending depth
-  Vec4 viewport{0, 0, 1, 1};    // x, y, width, height as fractions of the screen
+  int depth = 0;              // cameras draw in ascending depth
+  Vec4 viewport{0, 0, 1, 1};  // x, y, width, height as fractions of the screen
   bool orthographic = false;
-  float orthographicSize = 5;   // half the view's height, in world units
+  float orthographicSize = 5;  // half the view's height, in world units
   static void reflect(Reflect<Camera>& r);
 };
 

@@ -1,8 +1,8 @@
 // UI components: fields, clamping, button clicks and bindings. Layout and the pointer are in ui_layout.cpp.
+#include "platform/ui.h"
+
 #include <cmath>
 #include <memory>
-
-#include "platform/ui.h"
 
 namespace sk::platform {
 
@@ -57,8 +57,8 @@ void Button::reflect(Reflect<Button>& r) {
 void Button::runBinding(const Binding& b) {
   Object* target = b.target.get();
   if (!target) {
-    app().log().write("Button \"" + object().path() + "\": the target of its " + b.component + "." + b.action +
-                      " binding is gone");
+    app().log().write("Button \"" + object().path() + "\": the target of its " + b.component + "." +
+                      b.action + " binding is gone");
     return;
   }
   for (auto& c : target->components())

@@ -115,13 +115,21 @@ class Rect final : public Component {
 };
 
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
 };
 template <>
 struct EnumNames<TextAnchor> {
-  static constexpr std::array<std::string_view, 9> names{"UpperLeft",   "UpperCenter",  "UpperRight",
-                                                         "MiddleLeft",  "MiddleCenter", "MiddleRight",
-                                                         "LowerLeft",   "LowerCenter",  "LowerRight"};
+  static constexpr std::array<std::string_view, 9> names{"UpperLeft",  "UpperCenter",  "UpperRight",
+                                                         "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                                         "LowerLeft",  "LowerCenter",  "LowerRight"};
 };
 
 class Text final : public Component {
@@ -250,7 +258,7 @@ struct UiDrawItem {
   UiRect rect;
   bool clipped = false;  // drawn only inside `clip` (scroll views)
   UiRect clip;
-  float scale = 1;  // canvas units to pixels: multiply font sizes by it
+  float scale = 1;          // canvas units to pixels: multiply font sizes by it
   bool worldSpace = false;  // rect in the canvas object's local units
 };
 

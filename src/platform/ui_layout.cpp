@@ -64,8 +64,8 @@ UiSystem::UiSystem(App& app)
       sliderCls_(app.classes().find(typeid(Slider))),
       scrollCls_(app.classes().find(typeid(ScrollView))),
       gridCls_(app.classes().find(typeid(GridLayout))) {
-  assert(canvasCls_ && rectCls_ && textCls_ && imageCls_ && buttonCls_ && sliderCls_ && scrollCls_ && gridCls_ &&
-         "UI classes are registered with the built-in classes");
+  assert(canvasCls_ && rectCls_ && textCls_ && imageCls_ && buttonCls_ && sliderCls_ && scrollCls_ &&
+         gridCls_ && "UI classes are registered with the built-in classes");
 }
 
 // --- layout ---
@@ -120,11 +120,16 @@ void UiSystem::visit(Object& o, const Node& parent, const UiRect* cell, bool roo
   bool blocks = false, graphics = false;
   for (auto& c : o.components()) {
     const ClassInfo* k = c->internal_.cls;
-    if (k == rectCls_) rect = static_cast<Rect*>(c.get());
-    else if (k == buttonCls_) button = static_cast<Button*>(c.get());
-    else if (k == sliderCls_) slider = static_cast<Slider*>(c.get());
-    else if (k == scrollCls_) scroll = static_cast<ScrollView*>(c.get());
-    else if (k == gridCls_) grid = static_cast<GridLayout*>(c.get());
+    if (k == rectCls_)
+      rect = static_cast<Rect*>(c.get());
+    else if (k == buttonCls_)
+      button = static_cast<Button*>(c.get());
+    else if (k == sliderCls_)
+      slider = static_cast<Slider*>(c.get());
+    else if (k == scrollCls_)
+      scroll = static_cast<ScrollView*>(c.get());
+    else if (k == gridCls_)
+      grid = static_cast<GridLayout*>(c.get());
     else if (k == imageCls_) {
       graphics = true;
       blocks |= c->enabled() && static_cast<Image*>(c.get())->raycastTarget;
@@ -147,7 +152,8 @@ void UiSystem::visit(Object& o, const Node& parent, const UiRect* cell, bool roo
     for (std::size_t i = 0; i < o.childCount(); ++i) count += o.child(i)->activeSelf();
     const Vec2 step = grid->cellSize + grid->spacing;
     int cols = grid->columns;
-    if (cols <= 0) cols = step.x > 0 ? static_cast<int>(std::floor((n.local.w + grid->spacing.x) / step.x)) : 1;
+    if (cols <= 0)
+      cols = step.x > 0 ? static_cast<int>(std::floor((n.local.w + grid->spacing.x) / step.x)) : 1;
     cols = std::max(cols, 1);
     const std::size_t rows = (count + static_cast<std::size_t>(cols) - 1) / static_cast<std::size_t>(cols);
     const float top = n.local.y + n.local.h;
@@ -158,7 +164,8 @@ void UiSystem::visit(Object& o, const Node& parent, const UiRect* cell, bool roo
     cells.reserve(count);
     for (std::size_t k = 0; k < count; ++k) {
       const float cx = n.local.x + static_cast<float>(k % static_cast<std::size_t>(cols)) * step.x;
-      const float cy = top - static_cast<float>(k / static_cast<std::size_t>(cols)) * step.y - grid->cellSize.y;
+      const float cy =
+          top - static_cast<float>(k / static_cast<std::size_t>(cols)) * step.y - grid->cellSize.y;
       cells.push_back({cx, cy, grid->cellSize.x, grid->cellSize.y});
     }
   }
@@ -180,7 +187,8 @@ void UiSystem::visit(Object& o, const Node& parent, const UiRect* cell, bool roo
     const UiRect c = n.m.apply(n.local), v = it->viewRect;
     if (it->view->horizontal && c.w > v.w)
       n.m.tx += v.x - (c.w - v.w) * it->view->horizontalNormalizedPosition() - c.x;
-    if (it->view->vertical && c.h > v.h) n.m.ty += v.y - (c.h - v.h) * it->view->verticalNormalizedPosition() - c.y;
+    if (it->view->vertical && c.h > v.h)
+      n.m.ty += v.y - (c.h - v.h) * it->view->verticalNormalizedPosition() - c.y;
     break;
   }
   const UiRect pixels = n.m.apply(n.local);
@@ -198,8 +206,10 @@ void UiSystem::visit(Object& o, const Node& parent, const UiRect* cell, bool roo
         UiDrawItem d;
         d.object = &o;
         d.canvas = n.canvas;
-        if (k == imageCls_) d.image = static_cast<const Image*>(c.get());
-        else d.text = static_cast<const Text*>(c.get());
+        if (k == imageCls_)
+          d.image = static_cast<const Image*>(c.get());
+        else
+          d.text = static_cast<const Text*>(c.get());
         d.rect = pixels;
         d.clipped = n.clipped;
         d.clip = n.clip;
@@ -207,7 +217,8 @@ void UiSystem::visit(Object& o, const Node& parent, const UiRect* cell, bool roo
         d.worldSpace = n.world;
         draw_.push_back(d);
       }
-    const bool control = (button && button->enabled()) || (slider && slider->enabled()) || (scroll && scroll->enabled());
+    const bool control =
+        (button && button->enabled()) || (slider && slider->enabled()) || (scroll && scroll->enabled());
     if (!n.world && (blocks || control))
       hits_.push_back({&o, pixels, n.clipped, n.clip, n.button, n.slider, n.scroll, blocks});
   }
@@ -226,7 +237,8 @@ void UiSystem::visit(Object& o, const Node& parent, const UiRect* cell, bool roo
         fr->anchorMax[axis] = reversed ? 1 : t;
       }
     if (Object* hdl = slider->handleRect.get())
-      if (Rect* hr = componentOf<Rect>(*hdl, rectCls_)) hr->anchorMin[axis] = hr->anchorMax[axis] = reversed ? 1 - t : t;
+      if (Rect* hr = componentOf<Rect>(*hdl, rectCls_))
+        hr->anchorMin[axis] = hr->anchorMax[axis] = reversed ? 1 - t : t;
   }
 
   const bool scrolling = scroll && scroll->content;
@@ -279,10 +291,18 @@ void UiSystem::sliderFollow(Slider& s, Vec2 p) {
   if (!r) return;
   float t = 0;
   switch (s.direction) {
-    case SliderDirection::LeftToRight: t = r->w > 0 ? (p.x - r->x) / r->w : 0; break;
-    case SliderDirection::RightToLeft: t = r->w > 0 ? 1 - (p.x - r->x) / r->w : 0; break;
-    case SliderDirection::BottomToTop: t = r->h > 0 ? (p.y - r->y) / r->h : 0; break;
-    case SliderDirection::TopToBottom: t = r->h > 0 ? 1 - (p.y - r->y) / r->h : 0; break;
+    case SliderDirection::LeftToRight:
+      t = r->w > 0 ? (p.x - r->x) / r->w : 0;
+      break;
+    case SliderDirection::RightToLeft:
+      t = r->w > 0 ? 1 - (p.x - r->x) / r->w : 0;
+      break;
+    case SliderDirection::BottomToTop:
+      t = r->h > 0 ? (p.y - r->y) / r->h : 0;
+      break;
+    case SliderDirection::TopToBottom:
+      t = r->h > 0 ? 1 - (p.y - r->y) / r->h : 0;
+      break;
   }
   s.setNormalizedValue(t);
 }
@@ -293,8 +313,10 @@ void UiSystem::dragScroll(ScrollView& s, Vec2 delta) {
   const UiRect* c = content ? rectOf(*content) : nullptr;
   if (!view || !c) return;
   // The content follows the finger: moving it up shows what lies lower (toward 0).
-  if (s.horizontal && c->w > view->w) s.setHorizontalNormalizedPosition(s.horizontalNormalizedPosition() - delta.x / (c->w - view->w));
-  if (s.vertical && c->h > view->h) s.setVerticalNormalizedPosition(s.verticalNormalizedPosition() - delta.y / (c->h - view->h));
+  if (s.horizontal && c->w > view->w)
+    s.setHorizontalNormalizedPosition(s.horizontalNormalizedPosition() - delta.x / (c->w - view->w));
+  if (s.vertical && c->h > view->h)
+    s.setVerticalNormalizedPosition(s.verticalNormalizedPosition() - delta.y / (c->h - view->h));
 }
 
 void UiSystem::afterStarts() {

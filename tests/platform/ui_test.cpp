@@ -69,14 +69,38 @@ TEST_P(UiLayoutSizes, AnchoredRectsInPixelsFromBottomLeft) {
   const bool small = GetParam();
   const float s = kS800;
   const Anchored cases[] = {
-      {"bottom-left corner", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50},
-       {10, 20, 100, 50}, {10 * s, 20 * s, 100 * s, 50 * s}},
-      {"stretched with a margin", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20},
-       {10, 10, 1260, 700}, {10 * s, 10 * s, 800 - 20 * s, 600 - 20 * s}},
-      {"top-right corner", {1, 1}, {1, 1}, {1, 1}, {-5, -5}, {200, 100},
-       {1075, 615, 200, 100}, {800 - 205 * s, 600 - 105 * s, 200 * s, 100 * s}},
-      {"top strip", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 80},
-       {0, 640, 1280, 80}, {0, 600 - 80 * s, 800, 80 * s}},
+      {"bottom-left corner",
+       {0, 0},
+       {0, 0},
+       {0, 0},
+       {10, 20},
+       {100, 50},
+       {10, 20, 100, 50},
+       {10 * s, 20 * s, 100 * s, 50 * s}},
+      {"stretched with a margin",
+       {0, 0},
+       {1, 1},
+       {0.5f, 0.5f},
+       {0, 0},
+       {-20, -20},
+       {10, 10, 1260, 700},
+       {10 * s, 10 * s, 800 - 20 * s, 600 - 20 * s}},
+      {"top-right corner",
+       {1, 1},
+       {1, 1},
+       {1, 1},
+       {-5, -5},
+       {200, 100},
+       {1075, 615, 200, 100},
+       {800 - 205 * s, 600 - 105 * s, 200 * s, 100 * s}},
+      {"top strip",
+       {0, 1},
+       {1, 1},
+       {0.5f, 1},
+       {0, 0},
+       {0, 80},
+       {0, 640, 1280, 80},
+       {0, 600 - 80 * s, 800, 80 * s}},
   };
   app->input().setScreen(small ? 800 : 1280, small ? 600 : 720);
   Object& c = canvas("Canvas");
@@ -102,7 +126,8 @@ TEST_P(UiLayoutSizes, AnchoredRectsInPixelsFromBottomLeft) {
   EXPECT_NEAR(c.getComponent<Canvas>()->scaleFactor(), small ? s : 1.0f, 1e-6);
   for (std::size_t i = 0; i < rects.size(); ++i)
     expectRect(rects[i]->screenRect(), small ? cases[i].at800 : cases[i].at1280, cases[i].name);
-  expectRect(inner.screenRect(), small ? UiRect{400 - 50 * s, 300 - 90 * s, 100 * s, 40 * s} : UiRect{590, 270, 100, 40},
+  expectRect(inner.screenRect(),
+             small ? UiRect{400 - 50 * s, 300 - 90 * s, 100 * s, 40 * s} : UiRect{590, 270, 100, 40},
              "nested");
 }
 
@@ -141,10 +166,11 @@ TEST_F(UiFixture, DrawOrderBySortOrderThenCreationThenHierarchy) {
   back.findChild("Hidden")->setActive(false);
   sys.layout();
   std::vector<std::string> order;
-  for (const UiDrawItem& d : sys.drawList()) order.push_back(d.object->path() + (d.text ? ":text" : ":image"));
-  EXPECT_EQ(order, (std::vector<std::string>{"Back/P:image", "Back/P:text", "Back/P/C:image", "AlsoBack/P:image",
-                                             "AlsoBack/P:text", "AlsoBack/P/C:image", "Front/P:image",
-                                             "Front/P:text", "Front/P/C:image"}));
+  for (const UiDrawItem& d : sys.drawList())
+    order.push_back(d.object->path() + (d.text ? ":text" : ":image"));
+  EXPECT_EQ(order, (std::vector<std::string>{"Back/P:image", "Back/P:text", "Back/P/C:image",
+                                             "AlsoBack/P:image", "AlsoBack/P:text", "AlsoBack/P/C:image",
+                                             "Front/P:image", "Front/P:text", "Front/P/C:image"}));
 }
 
 TEST_F(UiFixture, GridPlacesShownChildrenAndFitsItsHeight) {
@@ -161,7 +187,8 @@ TEST_F(UiFixture, GridPlacesShownChildrenAndFitsItsHeight) {
   // Two columns fit; four shown cells make two rows of 50 with spacing 5, under the top edge at 600.
   expectRect(g.getComponent<Rect>()->screenRect(), {100, 495, 250, 105}, "grid");
   expectRect(cells[0]->getComponent<Rect>()->screenRect(), {100, 550, 100, 50}, "cell 0");
-  expectRect(cells[2]->getComponent<Rect>()->screenRect(), {210, 550, 100, 50}, "cell 2 takes the hidden one's place");
+  expectRect(cells[2]->getComponent<Rect>()->screenRect(), {210, 550, 100, 50},
+             "cell 2 takes the hidden one's place");
   expectRect(cells[3]->getComponent<Rect>()->screenRect(), {100, 495, 100, 50}, "cell 3");
   expectRect(cells[4]->getComponent<Rect>()->screenRect(), {210, 495, 100, 50}, "cell 4");
   grid.columns = 3;
@@ -415,7 +442,8 @@ TEST_F(UiFixture, SceneFileBindingsCallTheNamedActionsWithTheirArguments) {
 
 TEST(UiValues, FillAmountIsStoredClampedAndNaNBecomesZero) {
   const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-  const std::pair<float, float> cases[] = {{0.25f, 0.25f}, {-0.5f, 0}, {1.5f, 1}, {nan, 0}, {inf, 1}, {-inf, 0}, {1, 1}};
+  const std::pair<float, float> cases[] = {{0.25f, 0.25f}, {-0.5f, 0}, {1.5f, 1}, {nan, 0},
+                                           {inf, 1},       {-inf, 0},  {1, 1}};
   Image img;
   for (auto [given, stored] : cases) {
     img.setFillAmount(given);
@@ -429,7 +457,8 @@ TEST(UiValues, SliderValueStaysInItsRange) {
   s.maxValue = 4;
   std::vector<float> seen;
   s.addHandler([&](float v) { seen.push_back(v); });
-  const std::pair<float, float> cases[] = {{3, 3}, {10, 4}, {-1, 2}, {std::numeric_limits<float>::quiet_NaN(), 2}};
+  const std::pair<float, float> cases[] = {
+      {3, 3}, {10, 4}, {-1, 2}, {std::numeric_limits<float>::quiet_NaN(), 2}};
   for (auto [given, stored] : cases) {
     s.setValue(given);
     EXPECT_EQ(s.value(), stored) << given;
