@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dump.h"
+
 #include <limits>
 
 #include "common/fixtures.h"
@@ -144,6 +146,11 @@ TEST_F(PresentationFixture, SceneFilesNameShapesAndMaterialsAndTheMainCamera) {
   EXPECT_EQ(ground->material().mainTexture, "asphalt");
   EXPECT_EQ(ground->material().mainTextureScale, Vec2(4, 4));
   EXPECT_EQ(ground->material().colour, Color(1, 1, 1, 1));
+  // Dumps name the shape and show the material as a scene file gives it.
+  const Json dumped = dumpObject(ground->object())["components"][0]["fields"];
+  EXPECT_EQ(dumped["shape"], "Plane");
+  EXPECT_EQ(dumped["materials"][0]["mainTexture"], "asphalt");
+  EXPECT_EQ(dumped["materials"][0]["mainTextureScale"], Json::array({4, 4}));
 
   dir.write("bad.json", R"({"objects": [{"name": "G", "components": [
     {"type": "MeshRenderer", "fields": {"shape": "Pyramid"}}]}]})");
