@@ -81,7 +81,7 @@ void RuvoCarEnemy::onUpdate() {
   if (health > 0) {
     if (Object* target = app().shared<RuvoCarEnemyShared>().targetPlayer.get()) targetPosition = target->position();
     if (healthBar)
-      if (Camera* cam = mainCamera(app())) healthBar->lookAt(cam->object().position());
+      if (Object* cam = mainCameraObject()) healthBar->lookAt(cam->position());
   } else if (healthBar && healthBar->shown()) {
     healthBar->setActive(false);
   }
@@ -90,6 +90,14 @@ void RuvoCarEnemy::onUpdate() {
 
   if (!gc || !gc->groundObject || !gc->groundObject->shown()) DetectGround();
   blink();
+}
+
+Object* RuvoCarEnemy::mainCameraObject() {
+  ObjectRef& cached = app().shared<RuvoCarEnemyShared>().camera;
+  if (Object* o = cached.get(); o && o->shown()) return o;
+  Camera* c = mainCamera(app());
+  cached = c ? c->object().ref() : ObjectRef();
+  return cached.get();
 }
 
 float RuvoCarEnemy::steering() {
