@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SimBadArguments,
 
 TEST(Sim, ClockAndStoreShowInTheDump) {
   TempDir dir;
-  ASSERT_EQ(run("--seconds 1 --clock 2026-12-23T10:00:00+01:00 --dump " + dir.file("d.json")), 0);
+  ASSERT_EQ(run("--scene Demo --seconds 1 --clock 2026-12-23T10:00:00+01:00 --dump " + dir.file("d.json")), 0);
   const auto d = readJson(dir.file("d.json"));
   EXPECT_TRUE(d["store"].is_object());
   EXPECT_TRUE(d["log"].is_array());
