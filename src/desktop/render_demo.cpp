@@ -1,9 +1,11 @@
 // A stand-alone look at the desktop back ends: a chase on a scrolling road (box-built cars, trees), the
 // HUD, a pause button and a joystick, with music. Also a screenshot taker and a frame-time probe.
 //
-//   skerryrun-render-demo [--screenshot FILE] [--cars N] [--bench FRAMES] [--no-vsync] [--samples N] [--mute]
+//   skerryrun-render-demo [--screenshot FILE] [--cars N] [--bench FRAMES] [--no-vsync] [--samples N]
+//                         [--close-up] [--mute]
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,7 @@ struct Options {
   bool vsync = true;
   bool mute = false;
   int samples = 4;
+  bool closeUp = false;
 };
 
 constexpr float kRoadSpeed = 22.0f;    // metres a second the world scrolls by
@@ -94,15 +97,15 @@ void addTree(DrawList& list, glm::vec3 at, float size, float hue) {
 float wrapAhead(float z, float span) { return std::fmod(std::fmod(z, span) + span, span) - span * 0.3f; }
 
 void buildWorld(DrawList& list, float time, int carCount) {
-  list.camera.position = {0.0f, 6.2f, -11.5f};
-  list.camera.rotation = glm::angleAxis(glm::radians(17.0f), glm::vec3(1, 0, 0));
+  list.camera.position = {0.0f, 7.0f, -13.0f};
+  list.camera.rotation = glm::angleAxis(glm::radians(19.0f), glm::vec3(1, 0, 0));
   list.camera.fovDegrees = 55.0f;
   list.camera.clearColour = {0.36f, 0.62f, 0.92f, 1.0f};
   list.fog = {{0.78f, 0.87f, 0.96f}, 45.0f, 170.0f, true};
 
   const float scroll = time * kRoadSpeed;
-  list.meshes.push_back({Primitive::Plane, place({0, -0.01f, 60}, 0, {40, 1, 40}), {0.42f, 0.66f, 0.3f, 1}, "ground",
-                         {0.0f, -scroll / kTileLength / 4.0f}, {4.0f, 16.0f}});
+  list.meshes.push_back({Primitive::Plane, place({0, -0.01f, 60}, 0, {40, 1, 40}), {1, 1, 1, 1}, "grass",
+                         {0.0f, -scroll / 50.0f}, {8.0f, 8.0f}});
   list.meshes.push_back({Primitive::Plane, place({0, 0, 60}, 0, {1.7f, 1, 40}), {1, 1, 1, 1}, "ground",
                          {0.0f, -scroll / kTileLength}, {1.0f, 40.0f}});
 
@@ -113,15 +116,40 @@ void buildWorld(DrawList& list, float time, int carCount) {
     addTree(list, {x, 0, z}, 0.9f + 0.3f * std::sin(static_cast<float>(i) * 2.3f), std::sin(static_cast<float>(i) * 0.9f));
   }
 
+  // A line of coins down the middle lane, spinning.
+  for (int i = 0; i < 6; ++i) {
+    const float z = 9.0f + static_cast<float>(i) * 3.5f - std::fmod(scroll, 3.5f);
+    const glm::mat4 coin = glm::rotate(place({-kLaneWidth, 1.0f, z}, time * 180.0f), glm::radians(90.0f), {1, 0, 0});
+    list.meshes.push_back({Primitive::Cylinder, glm::scale(coin, {0.9f, 0.06f, 0.9f}), {1.0f, 0.78f, 0.15f, 1}, "",
+                           {0, 0}, {1, 1}, glm::vec4(0.25f, 0.17f, 0.0f, 0), true});
+  }
+
   const float weave = std::sin(time * 1.3f);
+  // A score label rising over the player's car, in the world.
+  const float rise = std::fmod(time, 1.5f);
+  WorldUi label;
+  label.model = glm::scale(glm::translate(glm::mat4(1.0f), {weave * 1.2f, 2.6f + rise, 2.0f}) *
+                               glm::mat4_cast(list.camera.rotation),
+                           glm::vec3(1.0f / 64.0f));
+  UiText plus;
+  plus.area = {{-100, -40}, {200, 80}};
+  plus.text = "+50";
+  plus.fontSize = 64;
+  plus.bold = true;
+  plus.align = TextAlign::Centre;
+  plus.colour = {1.0f, 0.85f, 0.2f, 1.0f - rise / 1.5f};
+  plus.shadowColour = {0.3f, 0.1f, 0.0f, 0.6f * (1.0f - rise / 1.5f)};
+  label.items.push_back(plus);
+  list.worldUi.push_back(label);
   addCar(list, {weave * 1.2f, 0, 2.0f}, weave * 6.0f, CarStyle::Player, {0.86f, 0.1f, 0.12f, 1}, time);
   const glm::vec4 traffic[] = {{0.95f, 0.75f, 0.1f, 1}, {0.2f, 0.7f, 0.35f, 1}, {0.9f, 0.9f, 0.92f, 1},
                                {0.55f, 0.2f, 0.7f, 1},  {0.95f, 0.45f, 0.1f, 1}};
   for (int i = 1; i < carCount; ++i) {
     const int lane = (i * 7) % 3 - 1;
-    if (i % 3 == 1) {  // police behind, closing in
-      const float z = -4.0f - 5.5f * static_cast<float>(i / 3) + 1.5f * std::sin(time + static_cast<float>(i));
-      addCar(list, {static_cast<float>(lane) * kLaneWidth * 0.8f, 0, z}, 0.0f, CarStyle::Police, {}, time + 0.13f * i);
+    if (i % 3 == 1) {  // police behind, closing in from the side lanes
+      const float side = (i / 3) % 2 == 0 ? -1.0f : 1.0f;
+      const float z = -3.0f - 6.0f * static_cast<float>(i / 3) + 1.5f * std::sin(time + static_cast<float>(i));
+      addCar(list, {side * kLaneWidth, 0, z}, -side * 4.0f, CarStyle::Police, {}, time + 0.13f * i);
     } else {
       const float z = 14.0f + 11.0f * static_cast<float>(i / 3) + 6.0f * static_cast<float>(i % 3);
       addCar(list, {static_cast<float>(lane) * kLaneWidth, 0, z}, 0.0f, CarStyle::Traffic, traffic[i % 5], time);
@@ -220,10 +248,12 @@ Options parse(int argc, char** argv) {
       o.vsync = false;
     } else if (a == "--samples" && hasValue) {
       o.samples = std::max(0, std::atoi(argv[++i]));
+    } else if (a == "--close-up") {
+      o.closeUp = true;
     } else if (a == "--mute") {
       o.mute = true;
     } else {
-      std::fprintf(stderr, "usage: %s [--screenshot FILE] [--cars N] [--bench FRAMES] [--no-vsync] [--samples N] [--mute]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--screenshot FILE] [--cars N] [--bench FRAMES] [--no-vsync] [--samples N] [--close-up] [--mute]\n", argv[0]);
       std::exit(a == "--help" ? 0 : 2);
     }
   }
@@ -248,6 +278,7 @@ int run(const Options& o) {
   constexpr float kFixedStep = 1.0f / 60.0f;
   double frameMs = 0.0;
   double totalMs = 0.0;
+  std::clock_t cpuStart = 0;  // process CPU time: the work of every rendering thread, whatever the load
   DrawList list;
   for (int frame = 0;; ++frame) {
     const MappedInput input = mapInput(window->poll());
@@ -258,6 +289,11 @@ int run(const Options& o) {
     const glm::ivec2 size = window->framebufferSize();
     list = DrawList{};
     buildWorld(list, time, o.cars);
+    if (o.closeUp) {  // beside the player's car, for looking at details
+      list.camera.position = {5.5f, 2.6f, -3.0f};
+      list.camera.rotation = glm::angleAxis(glm::radians(-55.0f), glm::vec3(0, 1, 0)) *
+                             glm::angleAxis(glm::radians(14.0f), glm::vec3(1, 0, 0));
+    }
     char stats[160];
     std::snprintf(stats, sizeof stats, "%d draw calls · %d meshes · %.1f ms", renderer->lastFrame().drawCalls,
                   renderer->lastFrame().meshInstances, frameMs);
@@ -266,6 +302,7 @@ int run(const Options& o) {
     if (offline) glFinish();  // count the GPU's part of the frame too
     frameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (frame >= kFramesBeforeShot) totalMs += frameMs;
+    if (frame == kFramesBeforeShot) cpuStart = std::clock();
     audio->update();
     if (!o.screenshot.empty() && frame == kFramesBeforeShot) {
       const bool ok = saveScreenshot(o.screenshot, size, {});
@@ -275,9 +312,11 @@ int run(const Options& o) {
     }
     if (o.benchFrames > 0 && frame == kFramesBeforeShot + o.benchFrames) {
       const FrameStats& st = renderer->lastFrame();
-      std::printf("frames %d  size %dx%d  cars %d  mean frame %.2f ms  draw calls %d  meshes %d  shadows %d  ui triangles %d\n",
-                  o.benchFrames, size.x, size.y, o.cars, totalMs / (o.benchFrames + 1), st.drawCalls, st.meshInstances,
-                  st.shadowDiscs, st.uiTriangles);
+      const double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC / o.benchFrames;
+      std::printf("frames %d  size %dx%d  cars %d  mean frame %.2f ms  cpu %.1f ms/frame  draw calls %d  meshes %d  "
+                  "shadows %d  ui triangles %d\n",
+                  o.benchFrames, size.x, size.y, o.cars, totalMs / (o.benchFrames + 1), cpuMs, st.drawCalls,
+                  st.meshInstances, st.shadowDiscs, st.uiTriangles);
       return 0;
     }
     window->swapBuffers();

@@ -567,7 +567,8 @@ TEST(SceneBatch, ShadowsLieUnderCastersAndFadeWithHeight) {
   const glm::mat4 car = glm::scale(glm::rotate(glm::translate(glm::mat4(1.0f), {3, 1, 7}), glm::radians(30.0f),
                                                glm::vec3(0, 1, 0)),
                                    glm::vec3(2, 1, 4));
-  const auto [placed, alpha] = shadowPlacement(Primitive::Cube, car, ground);
+  const glm::vec3 overhead{0.0f, -1.0f, 0.0f};
+  const auto [placed, alpha] = shadowPlacement(Primitive::Cube, car, ground, overhead);
   EXPECT_NEAR(alpha, 0.6f * (1.0f - 0.5f / 8.0f), 1e-5f);
   EXPECT_NEAR(placed[3].x, 3.0f, 1e-5f);
   EXPECT_NEAR(placed[3].z, 7.0f, 1e-5f);
@@ -577,13 +578,20 @@ TEST(SceneBatch, ShadowsLieUnderCastersAndFadeWithHeight) {
   EXPECT_NEAR(along.x, std::sin(glm::radians(30.0f)), 1e-4f);
   EXPECT_GT(glm::length(glm::vec3(placed[2])), glm::length(glm::vec3(placed[0])));
 
-  EXPECT_EQ(shadowPlacement(Primitive::Cube, glm::translate(glm::mat4(1.0f), {0, 20, 0}), ground).second, 0.0f);
+  EXPECT_EQ(shadowPlacement(Primitive::Cube, glm::translate(glm::mat4(1.0f), {0, 20, 0}), ground, overhead).second,
+            0.0f);
+  // A slanting light slides the disc away from it by the height, up to a limit.
+  const glm::vec3 slant{1.0f, -2.0f, 0.0f};
+  EXPECT_NEAR(shadowPlacement(Primitive::Cube, glm::translate(glm::mat4(1.0f), {0, 2.5f, 0}), ground, slant)
+                  .first[3].x, 1.0f, 1e-5f);
+  EXPECT_NEAR(shadowPlacement(Primitive::Cube, glm::translate(glm::mat4(1.0f), {0, 7.5f, 0}), ground, slant)
+                  .first[3].x, 1.5f, 1e-5f);
   // A cylinder on its side casts along its length, not its round end.
   const glm::mat4 log = glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(0, 0, 1));
-  const auto [logShadow, logAlpha] = shadowPlacement(Primitive::Cylinder, log, {});
+  const auto [logShadow, logAlpha] = shadowPlacement(Primitive::Cylinder, log, {}, overhead);
   EXPECT_GT(logAlpha, 0.0f);
   const float longSide = std::max(glm::length(glm::vec3(logShadow[0])), glm::length(glm::vec3(logShadow[2])));
-  EXPECT_NEAR(longSide, 2.0f * 1.35f / 10.0f * 1.0f, 1e-4f);
+  EXPECT_NEAR(longSide, (1.0f + 0.2f) / 0.6f * 2.0f / 10.0f, 1e-4f) << "dark core 0.2 m past the end";
 
   DrawList list;
   list.meshes = {meshAt({0, 0.5f, 0}), meshAt({1, 0.5f, 0})};

@@ -3,7 +3,7 @@
 // presentation state. Nothing here touches OpenGL, so lists can be built and checked without a display.
 //
 // World space follows the engine: y up, +z forward, +x right (left-handed). UI space is framebuffer
-// pixels from the bottom-left corner.
+// pixels from the bottom-left corner of the whole screen (not the camera's viewport).
 
 #include <cstdint>
 #include <optional>
@@ -29,6 +29,9 @@ struct CameraView {
   float nearPlane = 0.3f;
   float farPlane = 1000.0f;
   glm::vec4 clearColour{0.53f, 0.74f, 0.92f, 1.0f};  // sky at the zenith
+  glm::vec4 viewport{0.0f, 0.0f, 1.0f, 1.0f};        // x, y, width, height as fractions of the screen
+  bool orthographic = false;
+  float orthographicSize = 5.0f;  // half the view's height, world units
 };
 
 struct DirectionalLight {
@@ -46,7 +49,7 @@ struct Fog {
 
 struct BlobShadows {
   float groundHeight = 0.0f;  // y of the plane the discs lie on
-  float opacity = 0.5f;
+  float opacity = 0.75f;
 };
 
 struct MeshDraw {
@@ -100,13 +103,23 @@ struct UiText {
 
 using UiDraw = std::variant<UiRect, UiText>;
 
+// UI items placed in the world: their pixel units become the model's local x/y units, read from the
+// side the model's +z looks away from (like a Quad). Depth-tested against meshes; clip rects are in
+// the same local units. Serves world-space canvases, 3D text and sprite renderers.
+struct WorldUi {
+  glm::mat4 model{1.0f};
+  std::vector<UiDraw> items;
+};
+
 struct DrawList {
   CameraView camera;
   DirectionalLight light;
   Fog fog;
   BlobShadows shadows;
-  std::vector<MeshDraw> meshes;  // any order; opaque ones are batched per shape
-  std::vector<UiDraw> ui;        // drawn in list order, over the world
+  bool clearScreen = true;         // false: only depth is cleared, drawing over the last list (a 2nd camera)
+  std::vector<MeshDraw> meshes;    // any order; opaque ones are batched per shape
+  std::vector<WorldUi> worldUi;    // after the meshes, one draw call each
+  std::vector<UiDraw> ui;          // drawn in list order, over the world, in one draw call
 };
 
 }  // namespace sk::desktop

@@ -8,8 +8,8 @@
 namespace sk::desktop {
 namespace {
 
-constexpr int kSegments = 24;  // around the y axis
-constexpr int kRings = 16;     // pole to pole of a sphere
+constexpr int kSegments = 16;  // around the y axis; software renderers pay per vertex
+constexpr int kRings = 12;     // pole to pole of a sphere
 constexpr float kPi = std::numbers::pi_v<float>;
 
 void addQuad(MeshData& mesh, glm::vec3 centre, glm::vec3 u, glm::vec3 v, glm::vec3 normal) {

@@ -8,7 +8,11 @@
 namespace sk::desktop {
 namespace {
 
-constexpr float kShadowSpread = 1.35f;  // disc size over footprint; the blob's soft edge needs room
+// The blob texture is fully dark out to kBlobCore of its radius; the disc is sized so that the dark core
+// reaches kShadowMargin past the caster's footprint and the soft edge shows round even a low object.
+constexpr float kBlobCore = 0.6f;
+constexpr float kShadowMargin = 0.2f;
+constexpr float kShadowMaxShift = 1.5f;  // metres the disc may slide away from under its caster
 constexpr float kShadowFadeHeight = 8.0f;  // height above the ground where a shadow has faded out
 constexpr float kShadowLift = 0.02f;       // above the ground, with polygon offset, against z-fighting
 constexpr float kPlaneSize = 10.0f;
@@ -47,7 +51,8 @@ glm::vec3 primitiveHalfExtents(Primitive primitive) {
   return {0.5f, 0.5f, 0.5f};
 }
 
-std::pair<glm::mat4, float> shadowPlacement(Primitive primitive, const glm::mat4& model, const BlobShadows& shadows) {
+std::pair<glm::mat4, float> shadowPlacement(Primitive primitive, const glm::mat4& model, const BlobShadows& shadows,
+                                            glm::vec3 lightDirection) {
   const glm::vec3 half = primitiveHalfExtents(primitive);
   const glm::vec3 centre(model[3]);
   // The two local axes that span the largest footprint seen from above; works for boxes turned about y
@@ -65,14 +70,21 @@ std::pair<glm::mat4, float> shadowPlacement(Primitive primitive, const glm::mat4
   const float height = centre.y - shadows.groundHeight;
   const float alpha = shadows.opacity * std::clamp(1.0f - height / kShadowFadeHeight, 0.0f, 1.0f);
   if (bestArea <= 1e-6f || height < -0.5f || alpha <= 0.0f) return {glm::mat4(1.0f), 0.0f};
-  const float grow = 2.0f * kShadowSpread / kPlaneSize;
-  const glm::vec2 u = axes[best.first] * grow;
-  const glm::vec2 v = axes[best.second] * grow;
+  auto grown = [](glm::vec2 axis) {
+    const float length = glm::length(axis);
+    return length > 0.0f ? axis * ((length + kShadowMargin) / (kBlobCore * length) * 2.0f / kPlaneSize) : axis;
+  };
+  const glm::vec2 u = grown(axes[best.first]);
+  const glm::vec2 v = grown(axes[best.second]);
   glm::mat4 placed(1.0f);
   placed[0] = glm::vec4(u.x, 0.0f, u.y, 0.0f);
   placed[1] = glm::vec4(0.0f, 1.0f, 0.0f, 0.0f);
   placed[2] = glm::vec4(v.x, 0.0f, v.y, 0.0f);
-  placed[3] = glm::vec4(centre.x, shadows.groundHeight + kShadowLift, centre.z, 1.0f);
+  // Slid along the light's ground direction by the caster's height, as a real shadow would be.
+  glm::vec2 shift{0.0f};
+  if (lightDirection.y < -1e-3f) shift = glm::vec2(lightDirection.x, lightDirection.z) * (height / -lightDirection.y);
+  if (glm::length(shift) > kShadowMaxShift) shift *= kShadowMaxShift / glm::length(shift);
+  placed[3] = glm::vec4(centre.x + shift.x, shadows.groundHeight + kShadowLift, centre.z + shift.y, 1.0f);
   return {placed, alpha};
 }
 
@@ -105,7 +117,7 @@ void SceneBatcher::build(const DrawList& list, SceneBatch& out) {
       out.opaque[static_cast<std::size_t>(draw.primitive)].push_back(instance);
     }
     if (draw.castsShadow) {
-      const auto [placed, alpha] = shadowPlacement(draw.primitive, draw.model, list.shadows);
+      const auto [placed, alpha] = shadowPlacement(draw.primitive, draw.model, list.shadows, list.light.direction);
       if (alpha > 0.0f) {
         out.shadows.push_back({placed, glm::vec4(0.0f, 0.0f, 0.0f, alpha),
                                glm::vec4(0.0f, 0.0f, 0.0f, static_cast<float>(blobLayer)),

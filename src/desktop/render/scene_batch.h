@@ -41,10 +41,10 @@ struct SceneBatch {
 // World-space half extents of a unit primitive before its model matrix.
 [[nodiscard]] glm::vec3 primitiveHalfExtents(Primitive primitive);
 
-// Plane-primitive model matrix of the shadow disc under `model`, lying at groundHeight; the alpha to draw
-// it with fades as the object rises. Returns alpha 0 when there is nothing to show.
+// Plane-primitive model matrix of the shadow disc under `model`, lying at groundHeight and slid a little
+// away from the light; the alpha to draw it with fades as the object rises. Alpha 0: nothing to show.
 [[nodiscard]] std::pair<glm::mat4, float> shadowPlacement(Primitive primitive, const glm::mat4& model,
-                                                          const BlobShadows& shadows);
+                                                          const BlobShadows& shadows, glm::vec3 lightDirection);
 
 class SceneBatcher {
  public:

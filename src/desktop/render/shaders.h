@@ -53,7 +53,7 @@ uniform vec3 uLightColour;
 uniform vec3 uAmbient;
 uniform vec3 uFogColour;
 uniform vec3 uFog;  // start, end, on (0 or 1)
-uniform float uSpecular;
+uniform float uSpecular;  // below zero: unlit
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -62,16 +62,20 @@ in vec4 vEmissionLayer;
 layout(location = 0) out vec4 oColour;
 void main() {
   vec4 albedo = vColour * texture(uSurfaces, vec3(vUv, vEmissionLayer.w));
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
   vec3 toCamera = uCameraPosition - vWorld;
   float distance = length(toCamera);
+  float fog = uFog.z * clamp((distance - uFog.x) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
+  if (uSpecular < 0.0) {  // unlit: shadow discs are plain colour under the fog
+    oColour = vec4(mix(albedo.rgb, uFogColour, fog), albedo.a);
+    return;
+  }
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
   float diffuse = max(dot(n, uToLight), 0.0);
   float highlight = pow(max(dot(n, normalize(uToLight + toCamera / max(distance, 1e-4))), 0.0), 40.0);
   vec3 ambient = uAmbient * (0.75 + 0.25 * n.y);
   vec3 lit = albedo.rgb * (ambient + uLightColour * diffuse) + uLightColour * (uSpecular * highlight * diffuse);
   lit += vEmissionLayer.rgb;
-  float fog = uFog.z * clamp((distance - uFog.x) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
   oColour = vec4(mix(lit, uFogColour, fog), albedo.a);
 }
 )";
@@ -106,7 +110,8 @@ void main() {
 }
 )";
 
-// The overlay: atlas sprites and distance-field glyphs, rounded corners, clip rects in pixels.
+// The overlay: atlas sprites and distance-field glyphs, rounded corners, clip rects. Positions are UI units
+// (pixels on screen, local units in the world), and the clip test runs in the same units.
 inline constexpr std::string_view kUiVertexShader = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -115,7 +120,8 @@ layout(location = 3) in vec2 aLocal;
 layout(location = 4) in vec2 aHalfSize;
 layout(location = 5) in vec4 aClip;
 layout(location = 6) in vec2 aShape;  // corner radius, distance field
-uniform vec2 uScreenSize;
+uniform mat4 uTransform;
+out vec2 vPosition;
 out vec2 vUv;
 out vec4 vColour;
 out vec2 vLocal;
@@ -123,18 +129,20 @@ out vec2 vHalfSize;
 out vec4 vClip;
 out vec2 vShape;
 void main() {
+  vPosition = aPosition;
   vUv = aUv;
   vColour = aColour;
   vLocal = aLocal;
   vHalfSize = aHalfSize;
   vClip = aClip;
   vShape = aShape;
-  gl_Position = vec4(aPosition / uScreenSize * 2.0 - 1.0, 0.0, 1.0);
+  gl_Position = uTransform * vec4(aPosition, 0.0, 1.0);
 }
 )";
 
 inline constexpr std::string_view kUiFragmentShader = R"(
 uniform sampler2D uAtlas;
+in vec2 vPosition;
 in vec2 vUv;
 in vec4 vColour;
 in vec2 vLocal;
@@ -143,7 +151,7 @@ in vec4 vClip;
 in vec2 vShape;
 layout(location = 0) out vec4 oColour;
 void main() {
-  if (gl_FragCoord.x < vClip.x || gl_FragCoord.y < vClip.y || gl_FragCoord.x > vClip.z || gl_FragCoord.y > vClip.w) {
+  if (vPosition.x < vClip.x || vPosition.y < vClip.y || vPosition.x > vClip.z || vPosition.y > vClip.w) {
     discard;
   }
   vec4 texel = texture(uAtlas, vUv);
@@ -157,7 +165,7 @@ void main() {
   if (vShape.x > 0.0) {
     vec2 q = abs(vLocal) - vHalfSize + vShape.x;
     float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.x;
-    colour.a *= clamp(0.5 - d, 0.0, 1.0);
+    colour.a *= clamp(0.5 - d / max(fwidth(d), 1e-4), 0.0, 1.0);  // one pixel of edge at any scale
   }
   if (colour.a <= 0.0) discard;
   oColour = colour;

@@ -73,8 +73,8 @@ glm::vec3 asphalt(float u, float v) {
 glm::vec3 grass(float u, float v) {
   const float patches = fbm(u, v, 23);
   const float blade = hash01(static_cast<int>(u * kSurfaceSize), static_cast<int>(v * kSurfaceSize), 9);
-  return glm::mix(glm::vec3(0.30f, 0.56f, 0.22f), glm::vec3(0.44f, 0.70f, 0.28f), patches) +
-         (blade - 0.5f) * 0.06f;
+  return glm::mix(glm::vec3(0.33f, 0.60f, 0.24f), glm::vec3(0.41f, 0.68f, 0.27f), patches) +
+         (blade - 0.5f) * 0.07f;
 }
 
 glm::vec3 paint(float v, glm::vec3 under) {
@@ -127,6 +127,16 @@ Image makeRoad() {
   return image;
 }
 
+Image makeGrass() {
+  Image image = blank();
+  for (int y = 0; y < kSurfaceSize; ++y) {
+    for (int x = 0; x < kSurfaceSize; ++x) {
+      put(image, x, y, grass(static_cast<float>(x) / kSurfaceSize, static_cast<float>(y) / kSurfaceSize));
+    }
+  }
+  return image;
+}
+
 Image makeChecker() {
   Image image = blank();
   constexpr int kCell = kSurfaceSize / 8;
@@ -146,8 +156,7 @@ Image makeBlob() {
     for (int x = 0; x < kSurfaceSize; ++x) {
       const glm::vec2 p = (glm::vec2(static_cast<float>(x), static_cast<float>(y)) + 0.5f) / (kSurfaceSize * 0.5f) - 1.0f;
       const float r = glm::length(p);
-      const float a = 1.0f - glm::smoothstep(0.25f, 0.95f, r);
-      put(image, x, y, glm::vec3(1.0f), a * a);
+      put(image, x, y, glm::vec3(1.0f), 1.0f - glm::smoothstep(0.6f, 0.98f, r));  // core: kBlobCore
     }
   }
   return image;
@@ -160,6 +169,7 @@ Image makeSurfaceTexture(std::string_view name) {
   if (name == "ground") return makeGround();
   if (name == "road") return makeRoad();
   if (name == "checker") return makeChecker();
+  if (name == "grass") return makeGrass();
   if (name == "blob") return makeBlob();
   return {};
 }
