@@ -6,17 +6,6 @@
 namespace sk::test {
 namespace {
 
-std::vector<std::string> without(const std::vector<std::string>& calls, const std::vector<std::string>& drop) {
-  std::vector<std::string> out;
-  for (auto& c : calls) {
-    bool skip = false;
-    for (auto& d : drop)
-      if (c.size() >= d.size() && c.compare(c.size() - d.size(), d.size(), d) == 0) skip = true;
-    if (!skip) out.push_back(c);
-  }
-  return out;
-}
-
 TEST(Lifecycle, OrderOfFirstFrameAndRemoval) {
   auto app = makeApp();
   Object& o = app->createObject("A");
