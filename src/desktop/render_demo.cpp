@@ -2,7 +2,7 @@
 // HUD, a pause button and a joystick, with music. Also a screenshot taker and a frame-time probe.
 //
 //   skerryrun-render-demo [--screenshot FILE] [--cars N] [--bench FRAMES] [--no-vsync] [--samples N]
-//                         [--close-up] [--mute]
+//                         [--close-up] [--mute] [--write-clips DIR]
 
 #include <chrono>
 #include <ctime>
@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "desktop/audio/audio_out.h"
+#include "desktop/audio/clips.h"
 #include "desktop/render/gl.h"
 #include "desktop/render/renderer.h"
 #include "desktop/window/screenshot.h"
@@ -32,6 +34,7 @@ struct Options {
   bool mute = false;
   int samples = 4;
   bool closeUp = false;
+  std::string clipsDir;
 };
 
 constexpr float kRoadSpeed = 22.0f;    // metres a second the world scrolls by
@@ -248,19 +251,52 @@ Options parse(int argc, char** argv) {
       o.vsync = false;
     } else if (a == "--samples" && hasValue) {
       o.samples = std::max(0, std::atoi(argv[++i]));
+    } else if (a == "--write-clips" && hasValue) {
+      o.clipsDir = argv[++i];
     } else if (a == "--close-up") {
       o.closeUp = true;
     } else if (a == "--mute") {
       o.mute = true;
     } else {
-      std::fprintf(stderr, "usage: %s [--screenshot FILE] [--cars N] [--bench FRAMES] [--no-vsync] [--samples N] [--close-up] [--mute]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--screenshot FILE] [--cars N] [--bench FRAMES] [--no-vsync] [--samples N] [--close-up] [--mute] [--write-clips DIR]\n", argv[0]);
       std::exit(a == "--help" ? 0 : 2);
     }
   }
   return o;
 }
 
+// Every procedural clip as a 16-bit mono WAV file, to listen to or measure.
+int writeClips(const std::string& dir) {
+  for (std::string_view name : kClipNames) {
+    const ClipData clip = synthesizeClip(name, 44100);
+    const std::string path = dir + "/" + std::string(name) + ".wav";
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    const auto bytes = static_cast<std::uint32_t>(clip.samples.size() * 2);
+    out.write("RIFF", 4);
+    u32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(static_cast<std::uint32_t>(clip.sampleRate));
+    u32(static_cast<std::uint32_t>(clip.sampleRate * 2));
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(bytes);
+    out.write(reinterpret_cast<const char*>(clip.samples.data()), bytes);
+    if (!out) {
+      std::fprintf(stderr, "render demo: cannot write %s\n", path.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
 int run(const Options& o) {
+  if (!o.clipsDir.empty()) return writeClips(o.clipsDir);
   const bool offline = !o.screenshot.empty() || o.benchFrames > 0;
   std::unique_ptr<Window> window = Window::open({.vsync = o.vsync && !offline, .samples = o.samples});
   if (!window) return 1;

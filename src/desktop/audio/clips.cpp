@@ -17,7 +17,7 @@ struct ClipShape {
 };
 
 constexpr std::array<ClipShape, 9> kShapes{{{"engine", 1.0f, true, 0.55f},
-                                            {"siren", 2.0f, true, 0.5f},
+                                            {"siren", 2.0f, true, 0.35f},
                                             {"crash", 0.9f, false, 0.9f},
                                             {"coin", 0.4f, false, 0.7f},
                                             {"explosion", 1.6f, false, 0.95f},
