@@ -32,7 +32,7 @@ struct Options {
   int benchFrames = 0;
   bool vsync = true;
   bool mute = false;
-  int samples = 4;
+  int samples = -1;  // -1: the window's choice (none in software, unless for a screenshot)
   bool closeUp = false;
   std::string clipsDir;
 };
@@ -141,7 +141,8 @@ void buildWorld(DrawList& list, float time, int carCount) {
   plus.bold = true;
   plus.align = TextAlign::Centre;
   plus.colour = {1.0f, 0.85f, 0.2f, 1.0f - rise / 1.5f};
-  plus.shadowColour = {0.3f, 0.1f, 0.0f, 0.6f * (1.0f - rise / 1.5f)};
+  plus.outlineColour = {0.35f, 0.12f, 0.0f, 1.0f - rise / 1.5f};
+  plus.outlineWidth = 4.0f;
   label.items.push_back(plus);
   list.worldUi.push_back(label);
   addCar(list, {weave * 1.2f, 0, 2.0f}, weave * 6.0f, CarStyle::Player, {0.86f, 0.1f, 0.12f, 1}, time);
@@ -169,8 +170,10 @@ void text(DrawList& list, glm::vec2 at, glm::vec2 size, std::string s, float px,
   t.align = align;
   t.bold = bold;
   t.colour = colour;
-  t.shadowColour = {0.0f, 0.0f, 0.05f, 0.55f};
-  t.shadowOffset = {0.0f, -px * 0.06f};
+  t.shadowColour = {0.0f, 0.02f, 0.1f, 0.45f};
+  t.shadowOffset = {0.0f, -px * 0.07f};
+  t.outlineColour = {0.04f, 0.07f, 0.16f, 0.85f};
+  t.outlineWidth = bold ? std::max(1.5f, px * 0.06f) : 0.0f;
   list.ui.push_back(t);
 }
 
@@ -298,7 +301,11 @@ int writeClips(const std::string& dir) {
 int run(const Options& o) {
   if (!o.clipsDir.empty()) return writeClips(o.clipsDir);
   const bool offline = !o.screenshot.empty() || o.benchFrames > 0;
-  std::unique_ptr<Window> window = Window::open({.vsync = o.vsync && !offline, .samples = o.samples});
+  // A screenshot is about looks, so it keeps multisampling even on a software renderer.
+  const bool forceSamples = o.samples >= 0 || (!o.screenshot.empty() && o.benchFrames == 0);
+  std::unique_ptr<Window> window = Window::open({.vsync = o.vsync && !offline,
+                                                 .samples = o.samples >= 0 ? o.samples : 4,
+                                                 .multisampleInSoftware = forceSamples});
   if (!window) return 1;
   std::unique_ptr<Renderer> renderer = Renderer::create({});
   if (!renderer) return 1;

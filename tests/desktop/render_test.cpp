@@ -517,6 +517,29 @@ TEST_F(TextTest, Utf8DecodesLatinAndMarksBadBytes) {
   EXPECT_EQ(font_.glyph(0x2190).advance, font_.glyph('?').advance);
 }
 
+TEST_F(TextTest, ShadowAndOutlineDrawUnderTheText) {
+  UiAtlas atlas;
+  atlas.regular = atlas.bold = font_;
+  atlas.sprites = {{"white", {0, 0}, {0.1f, 0.1f}}};
+  UiText t = label("Hi");
+  t.shadowColour = {0, 0, 0, 0.5f};
+  t.outlineColour = {0, 0, 0, 1};
+  t.outlineWidth = 1.5f;
+  UiBatcher batcher({});
+  batcher.add(atlas, t);
+  const std::vector<UiVertex>& v = batcher.vertices();
+  ASSERT_EQ(v.size(), 3u * 2u * 6u) << "shadow, outline and fill of two glyphs";
+  // 1.5 px at 40 px is 0.9 px of a 24 px bake, whose field spreads 1.5 px per half unit.
+  EXPECT_NEAR(v[12].distanceField - 1.0f, 0.9f * 0.5f / 1.5f, 1e-4f);
+  EXPECT_EQ(v[0].distanceField, v[12].distanceField) << "the shadow has the outline's size";
+  EXPECT_EQ(v[24].distanceField, 1.0f);
+  EXPECT_EQ(v[24].colour, t.colour) << "the text itself comes last";
+  t.outlineWidth = 40.0f;
+  batcher.clear();
+  batcher.add(atlas, t);
+  EXPECT_LE(batcher.vertices()[12].distanceField, 1.45f) << "capped where the field ends";
+}
+
 // ---- World batching ----
 
 MeshDraw meshAt(glm::vec3 at, Primitive p = Primitive::Cube, float alpha = 1.0f) {

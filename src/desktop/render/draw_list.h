@@ -98,6 +98,8 @@ struct UiText {
   bool wrap = false;                    // break at spaces to stay within the width
   glm::vec4 shadowColour{0.0f};         // alpha 0: no drop shadow
   glm::vec2 shadowOffset{2.0f, -2.0f};  // pixels
+  glm::vec4 outlineColour{0.0f};        // alpha 0: no outline
+  float outlineWidth = 0.0f;            // pixels, up to about a tenth of the font size
   std::optional<UiRectArea> clip;
 };
 

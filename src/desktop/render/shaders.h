@@ -119,7 +119,7 @@ layout(location = 2) in vec4 aColour;
 layout(location = 3) in vec2 aLocal;
 layout(location = 4) in vec2 aHalfSize;
 layout(location = 5) in vec4 aClip;
-layout(location = 6) in vec2 aShape;  // corner radius, distance field
+layout(location = 6) in vec2 aShape;  // corner radius; 0 or, for distance-field glyphs, 1 + how far out to cut
 uniform mat4 uTransform;
 out vec2 vPosition;
 out vec2 vUv;
@@ -157,8 +157,9 @@ void main() {
   vec4 texel = texture(uAtlas, vUv);
   vec4 colour = vColour;
   if (vShape.y > 0.5) {
+    float edge = 1.5 - vShape.y;
     float width = max(fwidth(texel.a), 1e-3) * 0.6;
-    colour.a *= smoothstep(0.5 - width, 0.5 + width, texel.a);
+    colour.a *= smoothstep(edge - width, edge + width, texel.a);
   } else {
     colour *= texel;
   }

@@ -67,6 +67,7 @@ Font bakeFont(const FontBakeDef& def, Image& atlas, ShelfPacker& packer) {
   }
   Font font;
   font.bakedEmPixels = def.emPixels;
+  font.fieldSpread = static_cast<float>(def.padding) * 0.5f;  // 128 of 255 over the padding
   font.atlasSize = glm::vec2(atlas.width, atlas.height);
   const float emScale = stbtt_ScaleForMappingEmToPixels(&info, 1.0f);  // font units → em
   int ascent = 0, descent = 0, lineGap = 0;

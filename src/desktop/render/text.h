@@ -34,6 +34,7 @@ struct Font {
   std::vector<Glyph> glyphs;   // kFirstGlyph .. kLastGlyph
   std::vector<float> kerning;  // em units, printable ASCII pairs [left - 32][right - 32]
   float bakedEmPixels = 0.0f;  // em size in atlas pixels of the distance fields
+  float fieldSpread = 0.0f;    // atlas pixels over which a field runs from its edge (0.5) to 0 or 1
   glm::vec2 atlasSize{1.0f};   // for uv
 
   [[nodiscard]] bool valid() const { return !glyphs.empty(); }

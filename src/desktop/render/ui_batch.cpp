@@ -173,14 +173,20 @@ void UiBatcher::addText(const UiAtlas& atlas, const UiText& text) {
   if (!font.valid() || text.fontSize <= 0.0f) return;
   const std::vector<GlyphQuad> quads = layoutText(font, text);
   const glm::vec4 clip = clipOf(text.clip);
-  auto emit = [&](glm::vec2 offset, glm::vec4 colour) {
+  auto emit = [&](glm::vec2 offset, glm::vec4 colour, float grow) {
     for (const GlyphQuad& q : quads) {
-      const RectFrame frame{q.min + offset, q.max + offset, q.uvMin, q.uvMax, colour, clip, 0.0f, 1.0f};
+      const RectFrame frame{q.min + offset, q.max + offset, q.uvMin, q.uvMax, colour, clip, 0.0f, 1.0f + grow};
       pushBox(vertices_, frame, frame.lo, frame.hi);
     }
   };
-  if (text.shadowColour.a > 0.0f) emit(text.shadowOffset, text.shadowColour);
-  if (text.colour.a > 0.0f) emit({0.0f, 0.0f}, text.colour);
+  // An outline cuts the distance field further out: pixels on screen → atlas pixels → field units. The
+  // field only reaches half a unit out, so wider outlines are capped there.
+  const bool outlined = text.outlineColour.a > 0.0f && text.outlineWidth > 0.0f;
+  const float atlasPixels = text.outlineWidth * font.bakedEmPixels / text.fontSize;
+  const float grow = outlined ? std::min(atlasPixels * 0.5f / std::max(font.fieldSpread, 1e-3f), 0.45f) : 0.0f;
+  if (text.shadowColour.a > 0.0f) emit(text.shadowOffset, text.shadowColour, grow);
+  if (outlined) emit({0.0f, 0.0f}, text.outlineColour, grow);
+  if (text.colour.a > 0.0f) emit({0.0f, 0.0f}, text.colour, 0.0f);
 }
 
 }  // namespace sk::desktop

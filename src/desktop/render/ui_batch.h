@@ -52,7 +52,7 @@ struct UiVertex {
   glm::vec2 halfSize;
   glm::vec4 clip;      // min.x, min.y, max.x, max.y
   float cornerRadius;
-  float distanceField;  // 1 for glyphs, whose atlas alpha is a distance field
+  float distanceField;  // 0: a sprite; 1 + d for glyphs, whose atlas alpha is a distance field cut at 0.5 − d
 };
 
 class UiBatcher {

@@ -6,6 +6,8 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include "desktop/render/gl.h"
+
 namespace sk::desktop {
 namespace {
 
@@ -31,6 +33,17 @@ bool keyOf(int glfwKey, Key& out) {
   }
 }
 
+// Mesa's CPU rasterisers and Google's SwiftShader; their names are in GL_RENDERER.
+bool isSoftwareRenderer() {
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (name == nullptr) return false;
+  const std::string renderer(name);
+  for (const char* cpu : {"llvmpipe", "softpipe", "SwiftShader"}) {
+    if (renderer.find(cpu) != std::string::npos) return true;
+  }
+  return false;
+}
+
 Window& owner(GLFWwindow* handle) { return *static_cast<Window*>(glfwGetWindowUserPointer(handle)); }
 
 GLFWwindow* createWithHints(const WindowDef& def, int samples, bool forwardCompatible) {
@@ -42,7 +55,7 @@ GLFWwindow* createWithHints(const WindowDef& def, int samples, bool forwardCompa
   glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, forwardCompatible ? GLFW_TRUE : GLFW_FALSE);  // macOS needs it
   glfwWindowHint(GLFW_SAMPLES, samples);
   glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
-  glfwWindowHint(GLFW_VISIBLE, def.visible ? GLFW_TRUE : GLFW_FALSE);
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);  // shown once the context is known to suit
   glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
   glfwWindowHint(GLFW_COCOA_RETINA_FRAMEBUFFER, GLFW_TRUE);
   glfwWindowHint(GLFW_DEPTH_BITS, 24);
@@ -68,9 +81,24 @@ std::unique_ptr<Window> Window::open(const WindowDef& def) {
     glfwTerminate();
     return nullptr;
   }
+  glfwMakeContextCurrent(handle);
+  const bool software = isSoftwareRenderer();
+  if (software && def.samples > 0 && !def.multisampleInSoftware) {
+    glfwDestroyWindow(handle);
+    handle = nullptr;
+    for (bool forward : {true, false}) {
+      if (handle == nullptr) handle = createWithHints(def, 0, forward);
+    }
+    if (handle == nullptr) {
+      logLine(def.log, "window: cannot open an OpenGL 3.3 core window: " + glfwErrorText());
+      glfwTerminate();
+      return nullptr;
+    }
+  }
   std::unique_ptr<Window> window(new Window());
   window->handle_ = handle;
   window->log_ = def.log;
+  window->software_ = software;
   glfwSetWindowUserPointer(handle, window.get());
   glfwMakeContextCurrent(handle);
   glfwSetKeyCallback(handle, &Window::onKey);
@@ -83,6 +111,7 @@ std::unique_ptr<Window> Window::open(const WindowDef& def) {
   window->windowedSize_ = window->windowSize();
   if (def.fullscreen) window->setFullscreen(true);
   window->pending_.framebufferSize = window->framebufferSize();
+  if (def.visible) glfwShowWindow(handle);
   return window;
 }
 

@@ -22,6 +22,8 @@ struct WindowDef {
   bool fullscreen = false;
   bool visible = true;
   int samples = 4;  // multisampling; dropped when the driver has none
+  // Software OpenGL (llvmpipe) pays for every sample on the CPU: without this, it gets no multisampling.
+  bool multisampleInSoftware = false;
   LogFn log;
 };
 
@@ -50,6 +52,7 @@ class Window {
   [[nodiscard]] glm::ivec2 framebufferSize() const;  // pixels: what the renderer draws and the UI uses
   [[nodiscard]] glm::ivec2 windowSize() const;       // screen coordinates
   [[nodiscard]] double time() const;                 // seconds since the window opened
+  [[nodiscard]] bool softwareRendered() const { return software_; }
 
  private:
   Window() = default;
@@ -66,6 +69,7 @@ class Window {
   RawInput pending_;
   bool vsync_ = true;
   bool fullscreen_ = false;
+  bool software_ = false;
   glm::ivec2 windowedPosition_{0};
   glm::ivec2 windowedSize_{1280, 720};
 };
