@@ -43,10 +43,15 @@ void DynamicTree::remove(ProxyId proxy) {
   --proxyCount_;
 }
 
-bool DynamicTree::move(ProxyId proxy, const Aabb& aabb) {
+bool DynamicTree::move(ProxyId proxy, const Aabb& aabb, Vec3 displacement) {
   if (contains(node(proxy).box, aabb)) return false;
   removeLeaf(proxy);
-  nodes_[proxy].box = fattened(aabb, margin_);
+  Aabb fat = fattened(aabb, margin_);
+  // Stretched ahead along the motion, so that a steady mover re-inserts every few steps only.
+  const Vec3 ahead = displacement * kPredictionSteps;
+  fat.min += glm::min(ahead, Vec3(0.0f));
+  fat.max += glm::max(ahead, Vec3(0.0f));
+  nodes_[proxy].box = fat;
   insertLeaf(proxy);
   markMoved(proxy);
   return true;
@@ -132,27 +137,33 @@ void DynamicTree::removeLeaf(std::int32_t leaf) {
 }
 
 void DynamicTree::refitUpwards(std::int32_t index) {
-  while (index != kNullProxy) {
+  for (bool first = true; index != kNullProxy; first = false) {
+    const Aabb oldBox = nodes_[index].box;
+    const int oldHeight = nodes_[index].height;
     index = balance(index);
+    rotateForArea(index);
     Node& n = nodes_[index];
     const Node& c1 = nodes_[n.child1];
     const Node& c2 = nodes_[n.child2];
     n.height = 1 + std::max(c1.height, c2.height);
     n.box = unite(c1.box, c2.box);
+    // Rotations keep a subtree's leaves, so once its box and height come out as before, nothing
+    // above changes. (The first node is new or lost a leaf: it always goes on.)
+    if (!first && n.height == oldHeight && n.box.min == oldBox.min && n.box.max == oldBox.max) return;
     index = n.parent;
   }
 }
 
-// If one child of A is more than one level taller than the other, lifts the taller child to A's
-// place and hands A the shorter of its grandchildren (children are unordered, so any pairing is a
-// valid tree). Returns the subtree's new root, whose sides then differ by at most one.
+// If one child of A is more than kMaxLean levels taller than the other, lifts the taller child to
+// A's place and hands A the shorter of its grandchildren (children are unordered, so any pairing is
+// a valid tree). Returns the subtree's new root, whose sides then differ by at most kMaxLean.
 std::int32_t DynamicTree::balance(std::int32_t iA) {
   Node& a = nodes_[iA];
   if (a.isLeaf() || a.height < 2) return iA;
   const std::int32_t iB = a.child1;
   const std::int32_t iC = a.child2;
   const int lean = nodes_[iC].height - nodes_[iB].height;
-  if (lean >= -1 && lean <= 1) return iA;
+  if (std::abs(lean) <= kMaxLean) return iA;
 
   // Up is the taller child, `stay` the other; A keeps `stay` in the same slot.
   const bool rightTaller = lean > 1;
@@ -187,14 +198,51 @@ std::int32_t DynamicTree::balance(std::int32_t iA) {
   a.box = unite(nodes_[iStay].box, nodes_[iMove].box);
   a.height = 1 + std::max(nodes_[iStay].height, nodes_[iMove].height);
 
-  // A leaned by more than two when a leaf was paired with a tall sibling; then A still leans, by
-  // one less, and is fixed the same way. That done, `up` is within one: its children are `keep`
-  // (one below its old height) and A's subtree (no lower than `move`, at most one below `keep`).
+  // When a leaf was paired with a tall sibling, A may still lean (by less than before) and is fixed
+  // the same way. That done, `up` is within bounds: its children are `keep` (one below up's old
+  // height h) and A's subtree, no lower than `move` (≥ h − 1 − kMaxLean) and no higher than h.
   const std::int32_t iLow = balance(iA);
   Node& top = nodes_[iUp];
   top.box = unite(nodes_[iLow].box, nodes_[iKeep].box);
   top.height = 1 + std::max(nodes_[iLow].height, nodes_[iKeep].height);
   return iUp;
+}
+
+// Swaps one child of A with a grandchild under its other child where that shrinks the child's box
+// most, within the lean limit: tree rotations that keep a moving tree as tight as a fresh one.
+void DynamicTree::rotateForArea(std::int32_t iA) {
+  const Node& a = nodes_[iA];
+  if (a.isLeaf()) return;
+  const auto within = [](int h1, int h2) { return std::abs(h1 - h2) <= kMaxLean; };
+  // A rotation: `uncle` (a child of A) and `nephew` (a child of A's other child `mid`) trade places.
+  struct Rotation {
+    std::int32_t uncle = kNullProxy, mid = kNullProxy, nephew = kNullProxy, cousin = kNullProxy;
+    float gain = 0.0f;
+  } best;
+  for (const auto& [iUncle, iMid] : {std::pair{a.child1, a.child2}, std::pair{a.child2, a.child1}}) {
+    const Node& uncle = nodes_[iUncle];
+    const Node& mid = nodes_[iMid];
+    if (mid.isLeaf()) continue;
+    for (const auto& [iNephew, iCousin] :
+         {std::pair{mid.child1, mid.child2}, std::pair{mid.child2, mid.child1}}) {
+      const Node& cousin = nodes_[iCousin];
+      const float gain = halfArea(mid.box) - halfArea(unite(uncle.box, cousin.box));
+      const int newMidHeight = 1 + std::max(uncle.height, cousin.height);
+      if (gain > best.gain && within(uncle.height, cousin.height) &&
+          within(nodes_[iNephew].height, newMidHeight)) {
+        best = {iUncle, iMid, iNephew, iCousin, gain};
+      }
+    }
+  }
+  if (best.gain <= 0.0f) return;
+  Node& parent = nodes_[iA];
+  (parent.child1 == best.uncle ? parent.child1 : parent.child2) = best.nephew;
+  nodes_[best.nephew].parent = iA;
+  Node& mid = nodes_[best.mid];
+  (mid.child1 == best.nephew ? mid.child1 : mid.child2) = best.uncle;
+  nodes_[best.uncle].parent = best.mid;
+  mid.box = unite(nodes_[best.uncle].box, nodes_[best.cousin].box);
+  mid.height = 1 + std::max(nodes_[best.uncle].height, nodes_[best.cousin].height);
 }
 
 void DynamicTree::collectMovedPairs(std::vector<ProxyPair>& pairs) {
@@ -227,7 +275,7 @@ int DynamicTree::checkSubtree(std::int32_t index, int& leaves) const {
     return -2;
   const int h1 = checkSubtree(n.child1, leaves);
   const int h2 = checkSubtree(n.child2, leaves);
-  if (h1 < 0 || h2 < 0 || std::abs(h1 - h2) > 1 || n.height != 1 + std::max(h1, h2)) return -2;
+  if (h1 < 0 || h2 < 0 || std::abs(h1 - h2) > kMaxLean || n.height != 1 + std::max(h1, h2)) return -2;
   const Aabb united = unite(nodes_[n.child1].box, nodes_[n.child2].box);
   if (united.min != n.box.min || united.max != n.box.max) return -2;
   return n.height;

@@ -1,16 +1,20 @@
 // A dynamic bounding volume tree: the broad phase behind contacts and ray casts.
 //
 // Each proxy is a leaf holding a fattened box (its true box grown by the tree's margin), so that a
-// proxy that moves a little stays put in the tree. Inner nodes are chosen by surface area when a leaf
-// goes in and kept balanced by rotations (the height of two siblings differs by at most one), so
-// queries and updates stay logarithmic in the number of proxies.
+// proxy that moves a little stays put in the tree. A new leaf's sibling is chosen by surface area;
+// on the way back up, rotations keep the heights of two siblings within kMaxLean of each other
+// (so the tree is at most 1.82 log2 n high and queries and updates stay logarithmic) and, within
+// that limit, swap nodes where it shrinks the boxes, so that a tree under constant motion stays as
+// tight as a freshly built one.
 //
 // Everything is deterministic: the same calls in the same order give the same ids, the same tree and
 // the same callback order. Ids of removed proxies are reused.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cassert>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +41,10 @@ struct TreeRay {
 class DynamicTree {
  public:
   static constexpr float kDefaultMargin = 0.25f;
+  static constexpr float kPredictionSteps = 4.0f;
+  // Strict balance (one) forces rotations that ignore area and, on spread-out worlds, made queries
+  // three times slower; two costs a few levels of height and keeps the boxes tight.
+  static constexpr int kMaxLean = 2;
 
   explicit DynamicTree(float margin = kDefaultMargin);
 
@@ -44,8 +52,9 @@ class DynamicTree {
   [[nodiscard]] ProxyId insert(const Aabb& aabb, std::uint64_t userData);
   void remove(ProxyId proxy);
   // Gives the proxy a new tight box. Re-inserts it (and marks it moved) only when the box has left
-  // the fat box; returns whether it did.
-  bool move(ProxyId proxy, const Aabb& aabb);
+  // the fat box; returns whether it did. `displacement`, the last step's motion, stretches the new
+  // fat box ahead by kPredictionSteps such steps.
+  bool move(ProxyId proxy, const Aabb& aabb, Vec3 displacement = Vec3(0.0f));
   // Makes the next collectMovedPairs report this proxy's pairs, as if it had moved.
   void markMoved(ProxyId proxy);
 
@@ -59,8 +68,9 @@ class DynamicTree {
   void query(const Aabb& aabb, Callback&& callback) const;
 
   // Calls callback(ProxyId, const TreeRay&) for each proxy whose fat box the ray's segment touches,
-  // with the ray as clipped so far. The callback returns the new maximum distance: the ray's own to
-  // go on, a shorter one to clip (nearest-hit searches return the hit distance), 0 or less to stop.
+  // nearer boxes first, with the ray as clipped so far. The callback returns the new maximum distance: the
+  // ray's own to go on, a shorter one to clip (nearest-hit searches return the hit distance), 0 or less to
+  // stop.
   template <class Callback>
   void rayCast(const TreeRay& ray, Callback&& callback) const;
 
@@ -104,6 +114,7 @@ class DynamicTree {
   // Refits boxes and heights from `index` up to the root, rotating where a subtree leans.
   void refitUpwards(std::int32_t index);
   std::int32_t balance(std::int32_t a);
+  void rotateForArea(std::int32_t a);
   // Height of a sound subtree, or -2 at the first broken invariant; counts its leaves.
   int checkSubtree(std::int32_t index, int& leaves) const;
 
@@ -138,27 +149,59 @@ template <class Callback>
 void DynamicTree::rayCast(const TreeRay& input, Callback&& callback) const {
   if (root_ == kNullProxy || !(input.maxDistance > 0.0f)) return;
   TreeRay ray = input;
-  Stack stack;
+  // Slab tests with the inverse direction. An axis the ray runs along (near enough) is a plain range
+  // check instead: a ray lying in a box's face plane touches the box, where 0 · inf would be NaN.
+  Vec3 inverse(0.0f);
+  bool along[3];
+  for (int i = 0; i < 3; ++i) {
+    along[i] = std::abs(ray.dir[i]) < 1e-12f;
+    if (!along[i]) inverse[i] = 1.0f / ray.dir[i];
+  }
+  const auto enter = [&](const Aabb& box) {
+    float in = 0.0f, out = ray.maxDistance;
+    for (int i = 0; i < 3; ++i) {
+      if (along[i]) {
+        if (ray.origin[i] < box.min[i] || ray.origin[i] > box.max[i]) return -1.0f;
+        continue;
+      }
+      const float t1 = (box.min[i] - ray.origin[i]) * inverse[i];
+      const float t2 = (box.max[i] - ray.origin[i]) * inverse[i];
+      in = std::max(in, std::min(t1, t2));
+      out = std::min(out, std::max(t1, t2));
+    }
+    return in <= out ? in : -1.0f;
+  };
+  struct Entry {
+    std::int32_t node;
+    float distance;  // where the ray enters the node's box
+  };
+  std::array<Entry, kStackSize> stack;
   int top = 0;
-  stack[top++] = root_;
+  const float rootIn = enter(nodes_[root_].box);
+  if (rootIn < 0.0f) return;
+  stack[top++] = {root_, rootIn};
   while (top > 0) {
-    const std::int32_t index = stack[--top];
-    const Node& n = nodes_[index];
-    if (!segmentTouches(n.box, ray.origin, ray.dir, ray.maxDistance)) continue;
+    const Entry e = stack[--top];
+    if (e.distance > ray.maxDistance) continue;  // clipped since it was pushed
+    const Node& n = nodes_[e.node];
     if (n.isLeaf()) {
-      const float value = callback(static_cast<ProxyId>(index), static_cast<const TreeRay&>(ray));
+      const float value = callback(static_cast<ProxyId>(e.node), static_cast<const TreeRay&>(ray));
       if (value <= 0.0f) return;
       if (value < ray.maxDistance) ray.maxDistance = value;
-    } else {
-      assert(top + 2 <= kStackSize);
-      // Visit the child nearer the origin first, so that a nearest-hit search clips early.
-      const Aabb& b1 = nodes_[n.child1].box;
-      const Aabb& b2 = nodes_[n.child2].box;
-      const Vec3 c1 = (b1.min + b1.max) * 0.5f - ray.origin;
-      const Vec3 c2 = (b2.min + b2.max) * 0.5f - ray.origin;
-      const bool firstIsNearer = glm::dot(c1, c1) <= glm::dot(c2, c2);
-      stack[top++] = firstIsNearer ? n.child2 : n.child1;
-      stack[top++] = firstIsNearer ? n.child1 : n.child2;
+      continue;
+    }
+    // The nearer child goes on top, so that a nearest-hit search clips early.
+    const float in1 = enter(nodes_[n.child1].box);
+    const float in2 = enter(nodes_[n.child2].box);
+    assert(top + 2 <= kStackSize);
+    if (in1 >= 0.0f && in2 >= 0.0f) {
+      const bool firstNearer = in1 <= in2;
+      stack[top++] = firstNearer ? Entry{n.child2, in2} : Entry{n.child1, in1};
+      stack[top++] = firstNearer ? Entry{n.child1, in1} : Entry{n.child2, in2};
+    } else if (in1 >= 0.0f) {
+      stack[top++] = {n.child1, in1};
+    } else if (in2 >= 0.0f) {
+      stack[top++] = {n.child2, in2};
     }
   }
 }

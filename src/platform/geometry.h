@@ -126,19 +126,5 @@ struct Aabb {
   const Vec3 d = a.max - a.min;
   return d.x * d.y + d.y * d.z + d.z * d.x;
 }
-// Whether the segment origin … origin + dir * maxDistance touches the box (no division, so rays
-// along an axis are safe).
-[[nodiscard]] inline bool segmentTouches(const Aabb& box, Vec3 origin, Vec3 dir, float maxDistance) {
-  // Separating axes of a segment and a box: the box's three axes and their crosses with the segment.
-  const Vec3 h = dir * (0.5f * maxDistance);
-  const Vec3 e = (box.max - box.min) * 0.5f;
-  const Vec3 m = origin + h - (box.max + box.min) * 0.5f;
-  const Vec3 ah = glm::abs(h) + Vec3(1e-6f);  // keeps near-parallel crosses from falsely separating
-  if (std::abs(m.x) > e.x + ah.x || std::abs(m.y) > e.y + ah.y || std::abs(m.z) > e.z + ah.z) return false;
-  if (std::abs(m.y * h.z - m.z * h.y) > e.y * ah.z + e.z * ah.y) return false;
-  if (std::abs(m.z * h.x - m.x * h.z) > e.x * ah.z + e.z * ah.x) return false;
-  if (std::abs(m.x * h.y - m.y * h.x) > e.x * ah.y + e.y * ah.x) return false;
-  return true;
-}
 
 }  // namespace sk::platform

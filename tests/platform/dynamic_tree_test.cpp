@@ -199,6 +199,21 @@ TEST(DynamicTree, RayCallbackCanStopTheSearch) {
   EXPECT_EQ(calls, 2);
 }
 
+TEST(DynamicTree, RayGrazingAFatBoxFaceReportsIt) {
+  DynamicTree tree(0.25f);
+  const ProxyId a = tree.insert({Vec3(0), Vec3(1)}, 1);  // fat box −0.25 … 1.25
+  for (const auto& [origin, dir] :
+       {std::pair{Vec3(-5, 1.25f, 0.5f), Vec3(1, 0, 0)}, std::pair{Vec3(0.5f, 1.25f, 9), Vec3(0, 0, -1)},
+        std::pair{Vec3(-0.25f, -0.25f, -3), Vec3(0, 0, 1)}}) {
+    std::vector<ProxyId> seen;
+    tree.rayCast({origin, dir, 20}, [&](ProxyId id, const TreeRay& ray) {
+      seen.push_back(id);
+      return ray.maxDistance;
+    });
+    EXPECT_EQ(seen, std::vector<ProxyId>{a});
+  }
+}
+
 TEST(DynamicTree, MovingWithinTheFatBoxKeepsThePlace) {
   DynamicTree tree(0.5f);
   const ProxyId a = tree.insert({Vec3(0), Vec3(1)}, 1);
@@ -244,11 +259,11 @@ TEST(DynamicTree, SortedInsertionsStayBalanced) {
   for (int i = 0; i < kCount; ++i)
     ids.push_back(tree.insert({Vec3(i * 2.f, 0, 0), Vec3(i * 2.f + 1, 1, 1)}, i));
   EXPECT_TRUE(tree.isValid());
-  // An AVL-balanced tree of n leaves is at most 1.44 log2 n high.
-  EXPECT_LE(tree.height(), static_cast<int>(1.45 * std::log2(kCount)) + 1);
+  // With sibling heights at most two apart, n leaves need at most 1.82 log2 n levels.
+  EXPECT_LE(tree.height(), static_cast<int>(1.82 * std::log2(kCount)) + 1);
   for (int i = 0; i < kCount; i += 2) tree.remove(ids[i]);
   EXPECT_TRUE(tree.isValid());
-  EXPECT_LE(tree.height(), static_cast<int>(1.45 * std::log2(kCount / 2)) + 1);
+  EXPECT_LE(tree.height(), static_cast<int>(1.82 * std::log2(kCount / 2)) + 1);
   for (int i = 1; i < kCount; i += 2) tree.remove(ids[i]);
   EXPECT_EQ(tree.height(), -1);
   EXPECT_TRUE(tree.isValid());
