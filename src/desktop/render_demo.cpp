@@ -5,16 +5,15 @@
 //                         [--close-up] [--mute] [--write-clips DIR]
 
 #include <chrono>
-#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
-#include <string>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <string>
 
 #include "desktop/audio/audio_out.h"
 #include "desktop/audio/clips.h"
@@ -37,17 +36,19 @@ struct Options {
   std::string clipsDir;
 };
 
-constexpr float kRoadSpeed = 22.0f;    // metres a second the world scrolls by
+constexpr float kRoadSpeed = 22.0f;  // metres a second the world scrolls by
 constexpr float kLaneWidth = 3.9f;
-constexpr float kTileLength = 10.0f;   // metres of road per repeat of the ground texture
+constexpr float kTileLength = 10.0f;  // metres of road per repeat of the ground texture
 
 glm::mat4 place(glm::vec3 position, float yawDegrees = 0.0f, glm::vec3 scale = glm::vec3(1.0f)) {
-  return glm::scale(glm::rotate(glm::translate(glm::mat4(1.0f), position), glm::radians(yawDegrees), {0, 1, 0}), scale);
+  return glm::scale(
+      glm::rotate(glm::translate(glm::mat4(1.0f), position), glm::radians(yawDegrees), {0, 1, 0}), scale);
 }
 
 void box(DrawList& list, const glm::mat4& car, glm::vec3 at, glm::vec3 size, glm::vec4 colour,
          glm::vec4 emission = glm::vec4(0.0f), bool shadow = false) {
-  list.meshes.push_back({Primitive::Cube, car * place(at, 0.0f, size), colour, "", {0, 0}, {1, 1}, emission, shadow});
+  list.meshes.push_back(
+      {Primitive::Cube, car * place(at, 0.0f, size), colour, "", {0, 0}, {1, 1}, emission, shadow});
 }
 
 enum class CarStyle { Player, Police, Traffic };
@@ -64,12 +65,14 @@ void addCar(DrawList& list, glm::vec3 position, float yaw, CarStyle style, glm::
   box(list, car, {0, 1.1f, -1.33f}, {1.45f, 0.4f, 0.06f}, glass);
   for (float side : {-1.0f, 1.0f}) {
     box(list, car, {side * 0.81f, 1.12f, -0.25f}, {0.02f, 0.38f, 1.8f}, glass);
-    box(list, car, {side * 0.62f, 0.62f, 2.06f}, {0.42f, 0.16f, 0.04f}, white, glm::vec4(0.9f, 0.9f, 0.75f, 0));
+    box(list, car, {side * 0.62f, 0.62f, 2.06f}, {0.42f, 0.16f, 0.04f}, white,
+        glm::vec4(0.9f, 0.9f, 0.75f, 0));
     box(list, car, {side * 0.65f, 0.66f, -2.06f}, {0.38f, 0.14f, 0.04f}, {0.6f, 0.05f, 0.05f, 1},
         glm::vec4(0.7f, 0.05f, 0.05f, 0));
     for (float axle : {-1.3f, 1.35f}) {
-      const glm::mat4 wheel = car * glm::rotate(place({side * 0.86f, 0.36f, axle}), glm::radians(90.0f), {0, 0, 1}) *
-                              glm::scale(glm::mat4(1.0f), {0.72f, 0.14f, 0.72f});
+      const glm::mat4 wheel =
+          car * glm::rotate(place({side * 0.86f, 0.36f, axle}), glm::radians(90.0f), {0, 0, 1}) *
+          glm::scale(glm::mat4(1.0f), {0.72f, 0.14f, 0.72f});
       list.meshes.push_back({Primitive::Cylinder, wheel, {0.08f, 0.08f, 0.09f, 1}});
     }
   }
@@ -83,17 +86,26 @@ void addCar(DrawList& list, glm::vec3 position, float yaw, CarStyle style, glm::
         phase ? glm::vec4(0.0f, 0.05f, 0.2f, 0) : glm::vec4(0.15f, 0.4f, 1.0f, 0));
   } else if (style == CarStyle::Player) {
     box(list, car, {0, 1.06f, -2.0f}, {1.7f, 0.08f, 0.3f}, {0.1f, 0.1f, 0.1f, 1});  // spoiler
-    for (float side : {-0.6f, 0.6f}) box(list, car, {side, 0.88f, -1.95f}, {0.08f, 0.3f, 0.1f}, {0.1f, 0.1f, 0.1f, 1});
+    for (float side : {-0.6f, 0.6f})
+      box(list, car, {side, 0.88f, -1.95f}, {0.08f, 0.3f, 0.1f}, {0.1f, 0.1f, 0.1f, 1});
   }
 }
 
 void addTree(DrawList& list, glm::vec3 at, float size, float hue) {
-  list.meshes.push_back({Primitive::Cylinder, place(at + glm::vec3(0, 0.8f * size, 0), 0, glm::vec3(0.35f, 0.8f, 0.35f) * size),
+  list.meshes.push_back({Primitive::Cylinder,
+                         place(at + glm::vec3(0, 0.8f * size, 0), 0, glm::vec3(0.35f, 0.8f, 0.35f) * size),
                          {0.42f, 0.28f, 0.16f, 1}});
   const glm::vec4 leaves{0.18f + 0.1f * hue, 0.5f + 0.12f * hue, 0.2f, 1.0f};
-  list.meshes.push_back({Primitive::Sphere, place(at + glm::vec3(0, 2.5f * size, 0), 0, glm::vec3(2.4f) * size), leaves, "",
-                         {0, 0}, {1, 1}, glm::vec4(0.0f), true});
-  list.meshes.push_back({Primitive::Sphere, place(at + glm::vec3(0.3f, 3.5f * size, -0.2f), 0, glm::vec3(1.6f) * size),
+  list.meshes.push_back({Primitive::Sphere,
+                         place(at + glm::vec3(0, 2.5f * size, 0), 0, glm::vec3(2.4f) * size),
+                         leaves,
+                         "",
+                         {0, 0},
+                         {1, 1},
+                         glm::vec4(0.0f),
+                         true});
+  list.meshes.push_back({Primitive::Sphere,
+                         place(at + glm::vec3(0.3f, 3.5f * size, -0.2f), 0, glm::vec3(1.6f) * size),
                          leaves * glm::vec4(1.12f, 1.1f, 1.05f, 1.0f)});
 }
 
@@ -107,24 +119,40 @@ void buildWorld(DrawList& list, float time, int carCount) {
   list.fog = {{0.78f, 0.87f, 0.96f}, 45.0f, 170.0f, true};
 
   const float scroll = time * kRoadSpeed;
-  list.meshes.push_back({Primitive::Plane, place({0, -0.01f, 60}, 0, {40, 1, 40}), {1, 1, 1, 1}, "grass",
-                         {0.0f, -scroll / 50.0f}, {8.0f, 8.0f}});
-  list.meshes.push_back({Primitive::Plane, place({0, 0, 60}, 0, {1.7f, 1, 40}), {1, 1, 1, 1}, "ground",
-                         {0.0f, -scroll / kTileLength}, {1.0f, 40.0f}});
+  list.meshes.push_back({Primitive::Plane,
+                         place({0, -0.01f, 60}, 0, {40, 1, 40}),
+                         {1, 1, 1, 1},
+                         "grass",
+                         {0.0f, -scroll / 50.0f},
+                         {8.0f, 8.0f}});
+  list.meshes.push_back({Primitive::Plane,
+                         place({0, 0, 60}, 0, {1.7f, 1, 40}),
+                         {1, 1, 1, 1},
+                         "ground",
+                         {0.0f, -scroll / kTileLength},
+                         {1.0f, 40.0f}});
 
   for (int i = 0; i < 24; ++i) {
     const float side = i % 2 == 0 ? -1.0f : 1.0f;
     const float z = wrapAhead(static_cast<float>(i) * 9.0f - scroll, 216.0f);
     const float x = side * (12.5f + 3.0f * std::sin(static_cast<float>(i) * 1.7f));
-    addTree(list, {x, 0, z}, 0.9f + 0.3f * std::sin(static_cast<float>(i) * 2.3f), std::sin(static_cast<float>(i) * 0.9f));
+    addTree(list, {x, 0, z}, 0.9f + 0.3f * std::sin(static_cast<float>(i) * 2.3f),
+            std::sin(static_cast<float>(i) * 0.9f));
   }
 
   // A line of coins down the middle lane, spinning.
   for (int i = 0; i < 6; ++i) {
     const float z = 9.0f + static_cast<float>(i) * 3.5f - std::fmod(scroll, 3.5f);
-    const glm::mat4 coin = glm::rotate(place({-kLaneWidth, 1.0f, z}, time * 180.0f), glm::radians(90.0f), {1, 0, 0});
-    list.meshes.push_back({Primitive::Cylinder, glm::scale(coin, {0.9f, 0.06f, 0.9f}), {1.0f, 0.78f, 0.15f, 1}, "",
-                           {0, 0}, {1, 1}, glm::vec4(0.25f, 0.17f, 0.0f, 0), true});
+    const glm::mat4 coin =
+        glm::rotate(place({-kLaneWidth, 1.0f, z}, time * 180.0f), glm::radians(90.0f), {1, 0, 0});
+    list.meshes.push_back({Primitive::Cylinder,
+                           glm::scale(coin, {0.9f, 0.06f, 0.9f}),
+                           {1.0f, 0.78f, 0.15f, 1},
+                           "",
+                           {0, 0},
+                           {1, 1},
+                           glm::vec4(0.25f, 0.17f, 0.0f, 0),
+                           true});
   }
 
   const float weave = std::sin(time * 1.3f);
@@ -146,23 +174,28 @@ void buildWorld(DrawList& list, float time, int carCount) {
   label.items.push_back(plus);
   list.worldUi.push_back(label);
   addCar(list, {weave * 1.2f, 0, 2.0f}, weave * 6.0f, CarStyle::Player, {0.86f, 0.1f, 0.12f, 1}, time);
-  const glm::vec4 traffic[] = {{0.95f, 0.75f, 0.1f, 1}, {0.2f, 0.7f, 0.35f, 1}, {0.9f, 0.9f, 0.92f, 1},
-                               {0.55f, 0.2f, 0.7f, 1},  {0.95f, 0.45f, 0.1f, 1}};
+  const glm::vec4 traffic[] = {{0.95f, 0.75f, 0.1f, 1},
+                               {0.2f, 0.7f, 0.35f, 1},
+                               {0.9f, 0.9f, 0.92f, 1},
+                               {0.55f, 0.2f, 0.7f, 1},
+                               {0.95f, 0.45f, 0.1f, 1}};
   for (int i = 1; i < carCount; ++i) {
     const int lane = (i * 7) % 3 - 1;
     if (i % 3 == 1) {  // police behind, closing in from the side lanes
       const float side = (i / 3) % 2 == 0 ? -1.0f : 1.0f;
-      const float z = -3.0f - 6.0f * static_cast<float>(i / 3) + 1.5f * std::sin(time + static_cast<float>(i));
+      const float z =
+          -3.0f - 6.0f * static_cast<float>(i / 3) + 1.5f * std::sin(time + static_cast<float>(i));
       addCar(list, {side * kLaneWidth, 0, z}, -side * 4.0f, CarStyle::Police, {}, time + 0.13f * i);
     } else {
       const float z = 14.0f + 11.0f * static_cast<float>(i / 3) + 6.0f * static_cast<float>(i % 3);
-      addCar(list, {static_cast<float>(lane) * kLaneWidth, 0, z}, 0.0f, CarStyle::Traffic, traffic[i % 5], time);
+      addCar(list, {static_cast<float>(lane) * kLaneWidth, 0, z}, 0.0f, CarStyle::Traffic, traffic[i % 5],
+             time);
     }
   }
 }
 
-void text(DrawList& list, glm::vec2 at, glm::vec2 size, std::string s, float px, TextAlign align, bool bold = true,
-          glm::vec4 colour = glm::vec4(1.0f)) {
+void text(DrawList& list, glm::vec2 at, glm::vec2 size, std::string s, float px, TextAlign align,
+          bool bold = true, glm::vec4 colour = glm::vec4(1.0f)) {
   UiText t;
   t.area = {at, size};
   t.text = std::move(s);
@@ -177,7 +210,8 @@ void text(DrawList& list, glm::vec2 at, glm::vec2 size, std::string s, float px,
   list.ui.push_back(t);
 }
 
-void sprite(DrawList& list, glm::vec2 at, glm::vec2 size, std::string name, glm::vec4 colour = glm::vec4(1.0f)) {
+void sprite(DrawList& list, glm::vec2 at, glm::vec2 size, std::string name,
+            glm::vec4 colour = glm::vec4(1.0f)) {
   UiRect r;
   r.area = {at, size};
   r.sprite = std::move(name);
@@ -196,7 +230,8 @@ void buildHud(DrawList& list, glm::vec2 screen, float time, const std::string& s
   const float margin = 22.0f * s;
   const float top = screen.y - margin;
 
-  text(list, {0, top - 26 * s}, {screen.x, 26 * s}, "SCORE", 22 * s, TextAlign::Centre, true, {1, 1, 1, 0.85f});
+  text(list, {0, top - 26 * s}, {screen.x, 26 * s}, "SCORE", 22 * s, TextAlign::Centre, true,
+       {1, 1, 1, 0.85f});
   const int score = 12480 + static_cast<int>(time * 37.0f);
   text(list, {0, top - 96 * s}, {screen.x, 70 * s}, std::to_string(score), 64 * s, TextAlign::Centre);
 
@@ -221,7 +256,8 @@ void buildHud(DrawList& list, glm::vec2 screen, float time, const std::string& s
   list.ui.push_back(fill);
   sprite(list, ring + 6 * s, glm::vec2(52 * s), "circle", {0.12f, 0.14f, 0.22f, 1.0f});
   sprite(list, ring + 17 * s, glm::vec2(30 * s), "heart");
-  text(list, {ring.x + 74 * s, ring.y}, {120 * s, 64 * s}, "x2", 30 * s, TextAlign::Left, true, {1.0f, 0.85f, 0.3f, 1});
+  text(list, {ring.x + 74 * s, ring.y}, {120 * s, 64 * s}, "x2", 30 * s, TextAlign::Left, true,
+       {1.0f, 0.85f, 0.3f, 1});
 
   const float button = 72 * s;
   roundButton(list, {screen.x - margin - button, top - button}, button, "pause");
@@ -261,7 +297,10 @@ Options parse(int argc, char** argv) {
     } else if (a == "--mute") {
       o.mute = true;
     } else {
-      std::fprintf(stderr, "usage: %s [--screenshot FILE] [--cars N] [--bench FRAMES] [--no-vsync] [--samples N] [--close-up] [--mute] [--write-clips DIR]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--screenshot FILE] [--cars N] [--bench FRAMES] [--no-vsync] [--samples N] "
+                   "[--close-up] [--mute] [--write-clips DIR]\n",
+                   argv[0]);
       std::exit(a == "--help" ? 0 : 2);
     }
   }
@@ -328,7 +367,8 @@ int run(const Options& o) {
     if (input.quit || window->shouldClose() || (!offline && input.cancel.wentDown)) break;
     if (input.toggleFullscreen) window->toggleFullscreen();
     const auto start = std::chrono::steady_clock::now();
-    const float time = offline ? 2.0f + static_cast<float>(frame) * kFixedStep : static_cast<float>(window->time());
+    const float time =
+        offline ? 2.0f + static_cast<float>(frame) * kFixedStep : static_cast<float>(window->time());
     const glm::ivec2 size = window->framebufferSize();
     list = DrawList{};
     buildWorld(list, time, o.cars);
@@ -355,11 +395,13 @@ int run(const Options& o) {
     }
     if (o.benchFrames > 0 && frame == kFramesBeforeShot + o.benchFrames) {
       const FrameStats& st = renderer->lastFrame();
-      const double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC / o.benchFrames;
-      std::printf("frames %d  size %dx%d  cars %d  mean frame %.2f ms  cpu %.1f ms/frame  draw calls %d  meshes %d  "
-                  "shadows %d  ui triangles %d\n",
-                  o.benchFrames, size.x, size.y, o.cars, totalMs / (o.benchFrames + 1), cpuMs, st.drawCalls,
-                  st.meshInstances, st.shadowDiscs, st.uiTriangles);
+      const double cpuMs =
+          1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC / o.benchFrames;
+      std::printf(
+          "frames %d  size %dx%d  cars %d  mean frame %.2f ms  cpu %.1f ms/frame  draw calls %d  meshes %d  "
+          "shadows %d  ui triangles %d\n",
+          o.benchFrames, size.x, size.y, o.cars, totalMs / (o.benchFrames + 1), cpuMs, st.drawCalls,
+          st.meshInstances, st.shadowDiscs, st.uiTriangles);
       return 0;
     }
     window->swapBuffers();

@@ -8,10 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <glm/gtc/matrix_transform.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "desktop/audio/audio_out.h"
 #include "desktop/audio/clips.h"
@@ -73,23 +72,48 @@ TEST(MapInput, KeysAndGamepadsGiveAxisAndButtons) {
       {"Right", [](RawInput& r) { hold(r.key(Key::Right)); }, 1, none, none},
       {"A", [](RawInput& r) { hold(r.key(Key::A)); }, -1, none, none},
       {"Left", [](RawInput& r) { hold(r.key(Key::Left)); }, -1, none, none},
-      {"A and D cancel", [](RawInput& r) { hold(r.key(Key::A)); hold(r.key(Key::D)); }, 0, none, none},
+      {"A and D cancel",
+       [](RawInput& r) {
+         hold(r.key(Key::A));
+         hold(r.key(Key::D));
+       },
+       0, none, none},
       {"stick inside dead zone", [](RawInput& r) { pad(r).leftStickX = 0.2f; }, 0, none, none},
       {"stick past dead zone", [](RawInput& r) { pad(r).leftStickX = 0.3f; }, 1, none, none},
       {"stick left", [](RawInput& r) { pad(r).leftStickX = -0.9f; }, -1, none, none},
       {"unplugged pad ignored", [](RawInput& r) { r.gamepads[0].leftStickX = 1.0f; }, 0, none, none},
-      {"d-pad before stick", [](RawInput& r) { pad(r).leftStickX = 1.0f; hold(pad(r).dpadLeft); }, -1, none, none},
+      {"d-pad before stick",
+       [](RawInput& r) {
+         pad(r).leftStickX = 1.0f;
+         hold(pad(r).dpadLeft);
+       },
+       -1, none, none},
       {"second pad counts", [](RawInput& r) { hold(pad(r, 1).dpadRight); }, 1, none, none},
-      {"keyboard before pad", [](RawInput& r) { hold(r.key(Key::D)); pad(r).leftStickX = -1.0f; }, 1, none, none},
+      {"keyboard before pad",
+       [](RawInput& r) {
+         hold(r.key(Key::D));
+         pad(r).leftStickX = -1.0f;
+       },
+       1, none, none},
       {"Enter pressed", [](RawInput& r) { press(r.key(Key::Enter)); }, 0, down, none},
-      {"Enter tapped in one frame", [](RawInput& r) { tap(r.key(Key::Enter)); }, 0, {false, true, true}, none},
+      {"Enter tapped in one frame",
+       [](RawInput& r) { tap(r.key(Key::Enter)); },
+       0,
+       {false, true, true},
+       none},
       {"Enter released", [](RawInput& r) { release(r.key(Key::Enter)); }, 0, {false, false, true}, none},
       {"pad A", [](RawInput& r) { press(pad(r).a); }, 0, down, none},
       {"pad B", [](RawInput& r) { press(pad(r).b); }, 0, none, down},
       {"Escape", [](RawInput& r) { press(r.key(Key::Escape)); }, 0, none, down},
       {"Backspace", [](RawInput& r) { press(r.key(Key::Backspace)); }, 0, none, down},
       {"Enter let go while pad A holds",
-       [](RawInput& r) { release(r.key(Key::Enter)); hold(pad(r).a); }, 0, {true, false, false}, none},
+       [](RawInput& r) {
+         release(r.key(Key::Enter));
+         hold(pad(r).a);
+       },
+       0,
+       {true, false, false},
+       none},
   };
   for (const InputCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,7 +139,8 @@ TEST(MapInput, DeadZoneIsConfigurable) {
 
 TEST(MapInput, WindowEventsPointerAndFullscreen) {
   RawInput raw;
-  raw.events = {WindowEvent::FocusLost, WindowEvent::Iconified, WindowEvent::Restored, WindowEvent::FocusGained};
+  raw.events = {WindowEvent::FocusLost, WindowEvent::Iconified, WindowEvent::Restored,
+                WindowEvent::FocusGained};
   raw.pointer = {10.0f, 20.0f};
   tap(raw.mouseButton0);
   press(raw.key(Key::F11));
@@ -158,7 +183,7 @@ TEST(Input, CursorBecomesFramebufferPixelsFromBottomLeft) {
                         {{1280, 720}, {1280, 720}, {1280, 720}, {1280, 0}},
                         {{100, 700}, {1280, 720}, {1280, 720}, {100, 20}},
                         {{640, 360}, {1280, 720}, {2560, 1440}, {1280, 720}},  // high DPI
-                        {{10, 10}, {0, 0}, {0, 0}, {0, 0}}};                     // iconified
+                        {{10, 10}, {0, 0}, {0, 0}, {0, 0}}};                   // iconified
   for (const Case& c : cases) EXPECT_EQ(cursorToPixels(c.cursor, c.window, c.framebuffer), c.expected);
 }
 
@@ -178,7 +203,8 @@ TEST(Clips, EveryClipHasItsLengthAndIsAudible) {
       peak = std::max(peak, std::abs(static_cast<int>(s)));
     }
     EXPECT_GT(peak, 32767 * 0.3);
-    EXPECT_GT(std::sqrt(energy / static_cast<double>(clip.samples.size())), 32767 * 0.02) << "clip is near silent";
+    EXPECT_GT(std::sqrt(energy / static_cast<double>(clip.samples.size())), 32767 * 0.02)
+        << "clip is near silent";
     EXPECT_EQ(clip.samples, synthesizeClip(name, kRate).samples) << "synthesis is deterministic";
   }
 }
@@ -297,12 +323,14 @@ TEST(Textures, GroundHasRoadAndGrassAndBlobIsSoft) {
 }
 
 TEST(Shaders, HeaderFitsTheDialect) {
-  const std::string desktop = shaderSource(ShaderDialect::Desktop330, ShaderStage::Fragment, kUiFragmentShader);
+  const std::string desktop =
+      shaderSource(ShaderDialect::Desktop330, ShaderStage::Fragment, kUiFragmentShader);
   const std::string es = shaderSource(ShaderDialect::Es300, ShaderStage::Fragment, kUiFragmentShader);
   EXPECT_EQ(desktop.rfind("#version 330 core\n", 0), 0u);
   EXPECT_EQ(es.rfind("#version 300 es\n", 0), 0u);
   EXPECT_NE(es.find("precision mediump sampler2DArray;"), std::string::npos);
-  EXPECT_EQ(shaderSource(ShaderDialect::Es300, ShaderStage::Vertex, "").find("sampler2DArray"), std::string::npos);
+  EXPECT_EQ(shaderSource(ShaderDialect::Es300, ShaderStage::Vertex, "").find("sampler2DArray"),
+            std::string::npos);
 }
 
 // ---- UI batching ----
@@ -332,17 +360,18 @@ TEST(UiBatch, FillsCoverTheirShareOfTheRect) {
     float amount;
   };
   const Case cases[] = {
-      {FillMethod::Horizontal, 0, true, 0.3f}, {FillMethod::Horizontal, 1, true, 0.3f},
-      {FillMethod::Vertical, 0, true, 0.6f},   {FillMethod::Vertical, 1, true, 1.0f},
+      {FillMethod::Horizontal, 0, true, 0.3f},  {FillMethod::Horizontal, 1, true, 0.3f},
+      {FillMethod::Vertical, 0, true, 0.6f},    {FillMethod::Vertical, 1, true, 1.0f},
       {FillMethod::Radial360, 0, true, 0.125f}, {FillMethod::Radial360, 2, true, 0.375f},
-      {FillMethod::Radial360, 3, false, 0.5f}, {FillMethod::Radial360, 1, true, 0.875f},
-      {FillMethod::Radial360, 0, true, 1.0f},  {FillMethod::Horizontal, 0, true, 1.7f},  // clamped
+      {FillMethod::Radial360, 3, false, 0.5f},  {FillMethod::Radial360, 1, true, 0.875f},
+      {FillMethod::Radial360, 0, true, 1.0f},   {FillMethod::Horizontal, 0, true, 1.7f},  // clamped
   };
   // Radial fills sweep an angle, so their share of the area is exact at the eighths, where the sweep
   // meets a corner or an edge's middle.
   const UiAtlas atlas = spriteAtlas();
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << static_cast<int>(c.method) << " origin " << c.origin << " " << c.amount);
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.method) << " origin " << c.origin << " "
+                                    << c.amount);
     UiBatcher batcher({});
     UiRect rect;
     rect.area = {{100, 50}, {200, 80}};
@@ -434,8 +463,9 @@ class TextTest : public testing::Test {
     atlas_.width = atlas_.height = 1024;
     atlas_.rgba.assign(1024 * 1024 * 4, 0);
     ShelfPacker packer({0, 0}, {1024, 1024});
-    font_ = bakeFont({.path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", .emPixels = 24.0f, .padding = 3},
-                     atlas_, packer);
+    font_ =
+        bakeFont({.path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", .emPixels = 24.0f, .padding = 3},
+                 atlas_, packer);
     ASSERT_TRUE(font_.valid());
   }
   UiText label(std::string s, TextAlign align = TextAlign::Left, TextVAlign v = TextVAlign::Middle) {
@@ -553,9 +583,13 @@ MeshDraw meshAt(glm::vec3 at, Primitive p = Primitive::Cube, float alpha = 1.0f)
 TEST(SceneBatch, OpaqueNearFirstBlendedFarFirstInRuns) {
   DrawList list;
   list.camera.position = {0, 0, 0};
-  list.meshes = {meshAt({0, 0, 30}), meshAt({0, 0, 10}), meshAt({0, 0, 20}, Primitive::Sphere),
-                 meshAt({0, 0, 5}, Primitive::Cube, 0.5f), meshAt({0, 0, 50}, Primitive::Cube, 0.5f),
-                 meshAt({0, 0, 40}, Primitive::Cube, 0.5f), meshAt({0, 0, 15}, Primitive::Quad, 0.5f),
+  list.meshes = {meshAt({0, 0, 30}),
+                 meshAt({0, 0, 10}),
+                 meshAt({0, 0, 20}, Primitive::Sphere),
+                 meshAt({0, 0, 5}, Primitive::Cube, 0.5f),
+                 meshAt({0, 0, 50}, Primitive::Cube, 0.5f),
+                 meshAt({0, 0, 40}, Primitive::Cube, 0.5f),
+                 meshAt({0, 0, 15}, Primitive::Quad, 0.5f),
                  meshAt({0, 0, 1}, Primitive::Cube, 0.0f)};  // invisible
   SceneBatcher batcher({});
   SceneBatch batch;
@@ -588,9 +622,9 @@ TEST(SceneBatch, TexturesResolveToLayersAndUnknownIsWhite) {
 
 TEST(SceneBatch, ShadowsLieUnderCastersAndFadeWithHeight) {
   const BlobShadows ground{.groundHeight = 0.5f, .opacity = 0.6f};
-  const glm::mat4 car = glm::scale(glm::rotate(glm::translate(glm::mat4(1.0f), {3, 1, 7}), glm::radians(30.0f),
-                                               glm::vec3(0, 1, 0)),
-                                   glm::vec3(2, 1, 4));
+  const glm::mat4 car = glm::scale(
+      glm::rotate(glm::translate(glm::mat4(1.0f), {3, 1, 7}), glm::radians(30.0f), glm::vec3(0, 1, 0)),
+      glm::vec3(2, 1, 4));
   const glm::vec3 overhead{0.0f, -1.0f, 0.0f};
   const auto [placed, alpha] = shadowPlacement(Primitive::Cube, car, ground, overhead);
   EXPECT_NEAR(alpha, 0.6f * (1.0f - 0.5f / 8.0f), 1e-5f);
@@ -602,14 +636,19 @@ TEST(SceneBatch, ShadowsLieUnderCastersAndFadeWithHeight) {
   EXPECT_NEAR(along.x, std::sin(glm::radians(30.0f)), 1e-4f);
   EXPECT_GT(glm::length(glm::vec3(placed[2])), glm::length(glm::vec3(placed[0])));
 
-  EXPECT_EQ(shadowPlacement(Primitive::Cube, glm::translate(glm::mat4(1.0f), {0, 20, 0}), ground, overhead).second,
-            0.0f);
+  EXPECT_EQ(
+      shadowPlacement(Primitive::Cube, glm::translate(glm::mat4(1.0f), {0, 20, 0}), ground, overhead).second,
+      0.0f);
   // A slanting light slides the disc away from it by the height, up to a limit.
   const glm::vec3 slant{1.0f, -2.0f, 0.0f};
   EXPECT_NEAR(shadowPlacement(Primitive::Cube, glm::translate(glm::mat4(1.0f), {0, 2.5f, 0}), ground, slant)
-                  .first[3].x, 1.0f, 1e-5f);
+                  .first[3]
+                  .x,
+              1.0f, 1e-5f);
   EXPECT_NEAR(shadowPlacement(Primitive::Cube, glm::translate(glm::mat4(1.0f), {0, 7.5f, 0}), ground, slant)
-                  .first[3].x, 1.5f, 1e-5f);
+                  .first[3]
+                  .x,
+              1.5f, 1e-5f);
   // A cylinder on its side casts along its length, not its round end.
   const glm::mat4 log = glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(0, 0, 1));
   const auto [logShadow, logAlpha] = shadowPlacement(Primitive::Cylinder, log, {}, overhead);
@@ -653,7 +692,8 @@ TEST(Camera, ProjectsTheEnginesLeftHandedWorld) {
   cam.viewport = {0, 0, 1, 1};
   cam.orthographic = true;
   cam.orthographicSize = 5.0f;
-  EXPECT_NEAR(projectToScreen(cam, screen, cam.position + 10.0f * forward + glm::vec3(0, 5, 0))->y, 720.0f, 1e-2f);
+  EXPECT_NEAR(projectToScreen(cam, screen, cam.position + 10.0f * forward + glm::vec3(0, 5, 0))->y, 720.0f,
+              1e-2f);
 }
 
 TEST(Camera, BillboardFacesTheCamera) {
@@ -673,10 +713,11 @@ TEST(Screenshot, PngRowsRunTopDown) {
   Image image;
   image.width = 2;
   image.height = 2;
-  image.rgba = {255, 0, 0, 255, 255, 0, 0, 255,    // bottom row red
-                0, 0, 255, 255, 0, 0, 255, 255};  // top row blue
+  image.rgba = {255, 0, 0,   255, 255, 0, 0,   255,   // bottom row red
+                0,   0, 255, 255, 0,   0, 255, 255};  // top row blue
   const std::string path =
-      (std::filesystem::temp_directory_path() / ("sk_desktop_shot_" + std::to_string(::getpid()) + ".png")).string();
+      (std::filesystem::temp_directory_path() / ("sk_desktop_shot_" + std::to_string(::getpid()) + ".png"))
+          .string();
   ASSERT_TRUE(writePng(path, image, {}));
   int w = 0, h = 0, n = 0;
   unsigned char* read = stbi_load(path.c_str(), &w, &h, &n, 4);

@@ -70,8 +70,8 @@ struct Note {
   Wave shape = Wave::Triangle;
   double gain = 1.0;
   double attack = 0.005;
-  double decay = 0.15;    // time constant of the exponential fall
-  double hold = 0.0;      // seconds at full level before the fall
+  double decay = 0.15;  // time constant of the exponential fall
+  double hold = 0.0;    // seconds at full level before the fall
 };
 
 // Adds a note; with wrap, its tail runs on from the clip's end into its start, which keeps loops seamless.
@@ -89,7 +89,8 @@ void addNote(std::vector<float>& out, int rate, const Note& n, bool wrap) {
     const double t = static_cast<double>(i) / rate;
     const double rise = std::min(1.0, t / n.attack);
     const double fall = t < n.hold ? 1.0 : std::exp(-(t - n.hold) / n.decay);
-    out[static_cast<std::size_t>(at)] += static_cast<float>(n.gain * rise * fall * wave(n.shape, kTwoPi * n.hz * t));
+    out[static_cast<std::size_t>(at)] +=
+        static_cast<float>(n.gain * rise * fall * wave(n.shape, kTwoPi * n.hz * t));
   }
 }
 
@@ -126,7 +127,8 @@ void crash(std::vector<float>& out, int rate) {
     double metal = 0.0;
     for (double hz : {430.0, 1170.0, 2210.0, 3390.0}) metal += std::sin(kTwoPi * hz * t);
     const double thump = std::sin(kTwoPi * 70.0 * t) * std::exp(-t / 0.1);
-    out[i] = static_cast<float>(body * 1.6 * std::exp(-t / 0.14) + thump + 0.25 * metal * std::exp(-t / 0.22));
+    out[i] =
+        static_cast<float>(body * 1.6 * std::exp(-t / 0.14) + thump + 0.25 * metal * std::exp(-t / 0.22));
   }
 }
 
@@ -139,7 +141,8 @@ void explosion(std::vector<float>& out, int rate) {
     rumble += 0.04f * (noise.next() - rumble);
     const double attack = std::min(1.0, t / 0.008);
     phase += kTwoPi * (60.0 - 30.0 * std::min(1.0, t / 1.2)) / rate;
-    out[i] = static_cast<float>(attack * (rumble * 5.0 * std::exp(-t / 0.45) + 0.8 * std::sin(phase) * std::exp(-t / 0.5)));
+    out[i] = static_cast<float>(
+        attack * (rumble * 5.0 * std::exp(-t / 0.45) + 0.8 * std::sin(phase) * std::exp(-t / 0.5)));
   }
 }
 
@@ -167,7 +170,8 @@ void bonus(std::vector<float>& out, int rate) {
 
 void gameover(std::vector<float>& out, int rate) {
   const int notes[] = {67, 64, 60};  // G, E, C falling
-  for (int k = 0; k < 3; ++k) addNote(out, rate, {0.3 * k, midiHz(notes[k]), Wave::Triangle, 0.8, 0.01, 0.12, 0.12}, false);
+  for (int k = 0; k < 3; ++k)
+    addNote(out, rate, {0.3 * k, midiHz(notes[k]), Wave::Triangle, 0.8, 0.01, 0.12, 0.12}, false);
   addNote(out, rate, {0.9, midiHz(48), Wave::Triangle, 0.8, 0.01, 0.25, 0.25}, false);
   addNote(out, rate, {0.9, midiHz(55), Wave::Triangle, 0.5, 0.01, 0.25, 0.25}, false);
 }
@@ -186,7 +190,8 @@ void music(std::vector<float>& out, int rate) {
       addNote(out, rate, {at, midiHz(note), Wave::Triangle, 0.35, 0.004, 0.14, 0.0}, true);
     }
     for (int beat = 0; beat < 2; ++beat) {
-      addNote(out, rate, {barStart + 0.5 * beat, midiHz(chords[bar][0] - 24), Wave::Triangle, 0.9, 0.006, 0.22, 0.05},
+      addNote(out, rate,
+              {barStart + 0.5 * beat, midiHz(chords[bar][0] - 24), Wave::Triangle, 0.9, 0.006, 0.22, 0.05},
               true);
     }
   }
@@ -218,13 +223,15 @@ ClipData synthesizeClip(std::string_view name, int sampleRate) {
   const ClipShape* shape = shapeOf(name);
   if (shape == nullptr || sampleRate <= 0) return clip;
   clip.loops = shape->loops;
-  std::vector<float> mix(static_cast<std::size_t>(std::lround(shape->seconds * static_cast<float>(sampleRate))), 0.0f);
+  std::vector<float> mix(
+      static_cast<std::size_t>(std::lround(shape->seconds * static_cast<float>(sampleRate))), 0.0f);
   render(name, mix, sampleRate);
   float peak = 0.0f;
   for (float s : mix) peak = std::max(peak, std::abs(s));
   const float gain = peak > 0.0f ? shape->peak / peak : 0.0f;
   // One-shots end with a short fade so a tail cut at the clip's length never clicks.
-  const std::size_t fade = clip.loops ? 0 : std::min<std::size_t>(mix.size(), static_cast<std::size_t>(sampleRate / 200));
+  const std::size_t fade =
+      clip.loops ? 0 : std::min<std::size_t>(mix.size(), static_cast<std::size_t>(sampleRate / 200));
   clip.samples.resize(mix.size());
   for (std::size_t i = 0; i < mix.size(); ++i) {
     float s = mix[i] * gain;

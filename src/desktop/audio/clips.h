@@ -21,8 +21,8 @@ struct ClipData {
   }
 };
 
-inline constexpr std::array<std::string_view, 9> kClipNames{"engine", "siren",    "crash", "coin", "explosion",
-                                                            "click",  "music", "gameover", "bonus"};
+inline constexpr std::array<std::string_view, 9> kClipNames{
+    "engine", "siren", "crash", "coin", "explosion", "click", "music", "gameover", "bonus"};
 
 // Length of each clip in seconds; 0 for an unknown name.
 [[nodiscard]] float clipSeconds(std::string_view name);

@@ -1,14 +1,14 @@
 #include "desktop/render/camera.h"
 
 #include <algorithm>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 namespace sk::desktop {
 
 glm::mat4 viewMatrix(const CameraView& camera) {
-  const glm::mat4 cameraToWorld = glm::translate(glm::mat4(1.0f), camera.position) * glm::mat4_cast(camera.rotation);
+  const glm::mat4 cameraToWorld =
+      glm::translate(glm::mat4(1.0f), camera.position) * glm::mat4_cast(camera.rotation);
   return glm::scale(glm::mat4(1.0f), {1.0f, 1.0f, -1.0f}) * glm::inverse(cameraToWorld);
 }
 

@@ -2,9 +2,8 @@
 // Camera maths shared by the renderer and the front end: the engine's left-handed world onto OpenGL's
 // clip space, and the placement of screen-facing things (labels over objects, particle quads).
 
-#include <optional>
-
 #include <glm/glm.hpp>
+#include <optional>
 
 #include "desktop/render/draw_list.h"
 
@@ -19,7 +18,8 @@ namespace sk::desktop {
 
 // Screen pixels from the bottom-left (x, y) and distance in front of the camera (z); nothing when the point
 // is behind the camera.
-[[nodiscard]] std::optional<glm::vec3> projectToScreen(const CameraView& camera, glm::ivec2 screen, glm::vec3 world);
+[[nodiscard]] std::optional<glm::vec3> projectToScreen(const CameraView& camera, glm::ivec2 screen,
+                                                       glm::vec3 world);
 
 // Model matrix of a Quad of the given size at `position`, turned to face the camera.
 [[nodiscard]] glm::mat4 billboard(const CameraView& camera, glm::vec3 position, glm::vec2 size);

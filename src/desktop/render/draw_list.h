@@ -6,13 +6,12 @@
 // pixels from the bottom-left corner of the whole screen (not the camera's viewport).
 
 #include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 namespace sk::desktop {
 
@@ -25,7 +24,7 @@ inline constexpr int kPrimitiveCount = 6;
 struct CameraView {
   glm::vec3 position{0.0f, 5.0f, -10.0f};
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  // looks along its own +z
-  float fovDegrees = 60.0f;                     // vertical
+  float fovDegrees = 60.0f;                    // vertical
   float nearPlane = 0.3f;
   float farPlane = 1000.0f;
   glm::vec4 clearColour{0.53f, 0.74f, 0.92f, 1.0f};  // sky at the zenith
@@ -42,7 +41,7 @@ struct DirectionalLight {
 
 struct Fog {
   glm::vec3 colour{0.75f, 0.85f, 0.95f};  // also the sky at the horizon
-  float start = 60.0f;                     // distances from the camera
+  float start = 60.0f;                    // distances from the camera
   float end = 220.0f;
   bool enabled = true;
 };
@@ -55,8 +54,8 @@ struct BlobShadows {
 struct MeshDraw {
   Primitive primitive = Primitive::Cube;
   glm::mat4 model{1.0f};
-  glm::vec4 colour{1.0f};    // alpha below 1 draws blended, after the opaque meshes
-  std::string texture;       // procedural texture name; empty means plain colour
+  glm::vec4 colour{1.0f};  // alpha below 1 draws blended, after the opaque meshes
+  std::string texture;     // procedural texture name; empty means plain colour
   glm::vec2 textureOffset{0.0f};
   glm::vec2 textureScale{1.0f};
   glm::vec4 emission{0.0f};  // rgb added after lighting; a is ignored
@@ -64,7 +63,7 @@ struct MeshDraw {
 };
 
 struct UiRectArea {
-  glm::vec2 min{0.0f};   // bottom-left, pixels
+  glm::vec2 min{0.0f};  // bottom-left, pixels
   glm::vec2 size{0.0f};
 };
 
@@ -80,7 +79,7 @@ struct UiRect {
   // Radial360: 0 bottom, 1 right, 2 top, 3 left, sweeping clockwise unless fillClockwise is off.
   int fillOrigin = 0;
   bool fillClockwise = true;
-  float cornerRadius = 0.0f;    // pixels; 0 keeps sharp corners
+  float cornerRadius = 0.0f;       // pixels; 0 keeps sharp corners
   std::optional<UiRectArea> clip;  // drawn only inside, for scroll views
 };
 
@@ -89,7 +88,7 @@ enum class TextVAlign : std::uint8_t { Top, Middle, Bottom };
 
 struct UiText {
   UiRectArea area;
-  std::string text;  // UTF-8; '\n' breaks lines
+  std::string text;        // UTF-8; '\n' breaks lines
   float fontSize = 24.0f;  // pixels, the line's em height
   glm::vec4 colour{1.0f};
   TextAlign align = TextAlign::Left;
@@ -118,10 +117,10 @@ struct DrawList {
   DirectionalLight light;
   Fog fog;
   BlobShadows shadows;
-  bool clearScreen = true;         // false: only depth is cleared, drawing over the last list (a 2nd camera)
-  std::vector<MeshDraw> meshes;    // any order; opaque ones are batched per shape
-  std::vector<WorldUi> worldUi;    // after the meshes, one draw call each
-  std::vector<UiDraw> ui;          // drawn in list order, over the world, in one draw call
+  bool clearScreen = true;       // false: only depth is cleared, drawing over the last list (a 2nd camera)
+  std::vector<MeshDraw> meshes;  // any order; opaque ones are batched per shape
+  std::vector<WorldUi> worldUi;  // after the meshes, one draw call each
+  std::vector<UiDraw> ui;        // drawn in list order, over the world, in one draw call
 };
 
 }  // namespace sk::desktop

@@ -26,7 +26,8 @@ GLuint compile(GLenum stage, const std::string& source, const LogFn& log) {
   return shader;
 }
 
-GLuint buildProgram(ShaderDialect dialect, std::string_view vertex, std::string_view fragment, const LogFn& log) {
+GLuint buildProgram(ShaderDialect dialect, std::string_view vertex, std::string_view fragment,
+                    const LogFn& log) {
   const GLuint vs = compile(GL_VERTEX_SHADER, shaderSource(dialect, ShaderStage::Vertex, vertex), log);
   const GLuint fs = compile(GL_FRAGMENT_SHADER, shaderSource(dialect, ShaderStage::Fragment, fragment), log);
   if (vs == 0 || fs == 0) {
@@ -90,11 +91,15 @@ bool GpuResources::buildPrograms(ShaderDialect dialect, const LogFn& log) {
   ui = buildProgram(dialect, kUiVertexShader, kUiFragmentShader, log);
   if (world == 0 || sky == 0 || ui == 0) return false;
   auto at = [](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
-  worldUniforms = {at(world, "uViewProjection"), at(world, "uSurfaces"), at(world, "uCameraPosition"),
+  worldUniforms = {at(world, "uViewProjection"), at(world, "uSurfaces"),    at(world, "uCameraPosition"),
                    at(world, "uToLight"),        at(world, "uLightColour"), at(world, "uAmbient"),
                    at(world, "uFogColour"),      at(world, "uFog"),         at(world, "uSpecular")};
-  skyUniforms = {at(sky, "uInverseViewProjection"), at(sky, "uCameraPosition"), at(sky, "uZenith"),
-                 at(sky, "uHorizon"),               at(sky, "uToLight"),        at(sky, "uLightColour")};
+  skyUniforms = {at(sky, "uInverseViewProjection"),
+                 at(sky, "uCameraPosition"),
+                 at(sky, "uZenith"),
+                 at(sky, "uHorizon"),
+                 at(sky, "uToLight"),
+                 at(sky, "uLightColour")};
   uiUniforms = {at(ui, "uTransform"), at(ui, "uAtlas")};
   return true;
 }
@@ -115,8 +120,9 @@ void GpuResources::buildMeshes() {
                  data.vertices.data(), GL_STATIC_DRAW);
     glGenBuffers(1, &m.indices);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
-                 data.indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)), data.indices.data(),
+                 GL_STATIC_DRAW);
     constexpr auto kStride = static_cast<GLsizei>(sizeof(MeshVertex));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, byteOffset(offsetof(MeshVertex, position)));
@@ -143,9 +149,9 @@ void GpuResources::buildUiBuffers() {
     GLint size;
     std::size_t offset;
   };
-  const Field fields[] = {{2, offsetof(UiVertex, position)}, {2, offsetof(UiVertex, uv)},
-                          {4, offsetof(UiVertex, colour)},   {2, offsetof(UiVertex, local)},
-                          {2, offsetof(UiVertex, halfSize)}, {4, offsetof(UiVertex, clip)},
+  const Field fields[] = {{2, offsetof(UiVertex, position)},    {2, offsetof(UiVertex, uv)},
+                          {4, offsetof(UiVertex, colour)},      {2, offsetof(UiVertex, local)},
+                          {2, offsetof(UiVertex, halfSize)},    {4, offsetof(UiVertex, clip)},
                           {2, offsetof(UiVertex, cornerRadius)}};
   for (GLuint i = 0; i < std::size(fields); ++i) {
     glEnableVertexAttribArray(i);
@@ -158,12 +164,12 @@ void GpuResources::buildTextures(const UiAtlas& atlas) {
   glGenTextures(1, &surfaces);
   glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces);
   const auto layers = static_cast<GLsizei>(kSurfaceTextureNames.size());
-  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kSurfaceSize, kSurfaceSize, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               nullptr);
+  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kSurfaceSize, kSurfaceSize, layers, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, nullptr);
   for (GLint layer = 0; layer < layers; ++layer) {
     const Image image = makeSurfaceTexture(kSurfaceTextureNames[static_cast<std::size_t>(layer)]);
-    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, kSurfaceSize, kSurfaceSize, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                    image.rgba.data());
+    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, kSurfaceSize, kSurfaceSize, 1, GL_RGBA,
+                    GL_UNSIGNED_BYTE, image.rgba.data());
   }
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -173,8 +179,8 @@ void GpuResources::buildTextures(const UiAtlas& atlas) {
 
   glGenTextures(1, &atlasTexture);
   glBindTexture(GL_TEXTURE_2D, atlasTexture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.image.width, atlas.image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               atlas.image.rgba.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.image.width, atlas.image.height, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, atlas.image.rgba.data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -26,7 +26,8 @@ struct WorldUniforms {
         fogColour = -1, fog = -1, specular = -1;
 };
 struct SkyUniforms {
-  GLint inverseViewProjection = -1, cameraPosition = -1, zenith = -1, horizon = -1, toLight = -1, lightColour = -1;
+  GLint inverseViewProjection = -1, cameraPosition = -1, zenith = -1, horizon = -1, toLight = -1,
+        lightColour = -1;
 };
 struct UiUniforms {
   GLint transform = -1, atlas = -1;

@@ -12,7 +12,9 @@ struct Image {
   int height = 0;
   std::vector<std::uint8_t> rgba;  // rows bottom-up, as OpenGL reads and uploads them; 4 bytes a pixel
 
-  [[nodiscard]] std::uint8_t* pixel(int x, int y) { return &rgba[4 * (static_cast<std::size_t>(y) * width + x)]; }
+  [[nodiscard]] std::uint8_t* pixel(int x, int y) {
+    return &rgba[4 * (static_cast<std::size_t>(y) * width + x)];
+  }
   [[nodiscard]] const std::uint8_t* pixel(int x, int y) const {
     return &rgba[4 * (static_cast<std::size_t>(y) * width + x)];
   }

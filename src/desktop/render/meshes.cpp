@@ -85,7 +85,8 @@ MeshData makeCylinder() {
     for (int s = 0; s <= kSegments; ++s) {
       const float theta = 2.0f * kPi * static_cast<float>(s) / static_cast<float>(kSegments);
       const glm::vec3 n{std::cos(theta), 0.0f, std::sin(theta)};
-      mesh.vertices.push_back({n * 0.5f + glm::vec3(0, y, 0), n, {static_cast<float>(s) / kSegments, y > 0 ? 1.0f : 0.0f}});
+      mesh.vertices.push_back(
+          {n * 0.5f + glm::vec3(0, y, 0), n, {static_cast<float>(s) / kSegments, y > 0 ? 1.0f : 0.0f}});
     }
   }
   addGridIndices(mesh, 0, 2);
@@ -115,7 +116,8 @@ void orientOutward(MeshData& mesh) {
     const MeshVertex& b = mesh.vertices[mesh.indices[i + 1]];
     const MeshVertex& c = mesh.vertices[mesh.indices[i + 2]];
     const glm::vec3 face = glm::cross(b.position - a.position, c.position - a.position);
-    if (glm::dot(face, a.normal + b.normal + c.normal) < 0.0f) std::swap(mesh.indices[i + 1], mesh.indices[i + 2]);
+    if (glm::dot(face, a.normal + b.normal + c.normal) < 0.0f)
+      std::swap(mesh.indices[i + 1], mesh.indices[i + 2]);
   }
 }
 

@@ -2,9 +2,8 @@
 // Vertex data of the unit primitives (see Primitive for their sizes), made once at start.
 
 #include <cstdint>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "desktop/render/draw_list.h"
 

@@ -1,11 +1,10 @@
 #include "desktop/render/renderer.h"
 
 #include <array>
-#include <utility>
-#include <vector>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <utility>
+#include <vector>
 
 #include "desktop/render/camera.h"
 #include "desktop/render/gl.h"
@@ -72,8 +71,8 @@ void Renderer::Gpu::drawWorld(const DrawList& list, const glm::mat4& viewProject
   stats.meshInstances = static_cast<int>(shadowFirst + batch.blended.size());
   stats.shadowDiscs = static_cast<int>(batch.shadows.size());
   glBindBuffer(GL_ARRAY_BUFFER, gl.instanceBuffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(MeshInstance)), instances.data(),
-               GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(MeshInstance)),
+               instances.data(), GL_STREAM_DRAW);
 
   const CameraView& cam = list.camera;
   const WorldUniforms& u = gl.worldUniforms;
@@ -154,7 +153,8 @@ void Renderer::Gpu::drawUi(const DrawList& list, const glm::mat4& viewProjection
   }
   const std::size_t screenFirst = uiBatcher.vertices().size();
   for (const UiDraw& item : list.ui) uiBatcher.add(atlas, item);
-  close(glm::ortho(0.0f, static_cast<float>(screen.x), 0.0f, static_cast<float>(screen.y)), screenFirst, false);
+  close(glm::ortho(0.0f, static_cast<float>(screen.x), 0.0f, static_cast<float>(screen.y)), screenFirst,
+        false);
   if (uiRanges.empty()) return;
 
   const std::vector<UiVertex>& vertices = uiBatcher.vertices();

@@ -2,9 +2,8 @@
 // Draws a DrawList with OpenGL 3.3 core: opaque meshes instanced (one draw call per shape, near to far),
 // the sky behind them, soft shadow discs, blended meshes far to near, then the whole UI in one call.
 
-#include <memory>
-
 #include <glm/glm.hpp>
+#include <memory>
 
 #include "desktop/render/draw_list.h"
 #include "desktop/render/shaders.h"

@@ -12,7 +12,7 @@ namespace {
 // reaches kShadowMargin past the caster's footprint and the soft edge shows round even a low object.
 constexpr float kBlobCore = 0.6f;
 constexpr float kShadowMargin = 0.2f;
-constexpr float kShadowMaxShift = 1.5f;  // metres the disc may slide away from under its caster
+constexpr float kShadowMaxShift = 1.5f;    // metres the disc may slide away from under its caster
 constexpr float kShadowFadeHeight = 8.0f;  // height above the ground where a shadow has faded out
 constexpr float kShadowLift = 0.02f;       // above the ground, with polygon offset, against z-fighting
 constexpr float kPlaneSize = 10.0f;
@@ -51,8 +51,8 @@ glm::vec3 primitiveHalfExtents(Primitive primitive) {
   return {0.5f, 0.5f, 0.5f};
 }
 
-std::pair<glm::mat4, float> shadowPlacement(Primitive primitive, const glm::mat4& model, const BlobShadows& shadows,
-                                            glm::vec3 lightDirection) {
+std::pair<glm::mat4, float> shadowPlacement(Primitive primitive, const glm::mat4& model,
+                                            const BlobShadows& shadows, glm::vec3 lightDirection) {
   const glm::vec3 half = primitiveHalfExtents(primitive);
   const glm::vec3 centre(model[3]);
   // The two local axes that span the largest footprint seen from above; works for boxes turned about y
@@ -72,7 +72,8 @@ std::pair<glm::mat4, float> shadowPlacement(Primitive primitive, const glm::mat4
   if (bestArea <= 1e-6f || height < -0.5f || alpha <= 0.0f) return {glm::mat4(1.0f), 0.0f};
   auto grown = [](glm::vec2 axis) {
     const float length = glm::length(axis);
-    return length > 0.0f ? axis * ((length + kShadowMargin) / (kBlobCore * length) * 2.0f / kPlaneSize) : axis;
+    return length > 0.0f ? axis * ((length + kShadowMargin) / (kBlobCore * length) * 2.0f / kPlaneSize)
+                         : axis;
   };
   const glm::vec2 u = grown(axes[best.first]);
   const glm::vec2 v = grown(axes[best.second]);
@@ -82,7 +83,8 @@ std::pair<glm::mat4, float> shadowPlacement(Primitive primitive, const glm::mat4
   placed[2] = glm::vec4(v.x, 0.0f, v.y, 0.0f);
   // Slid along the light's ground direction by the caster's height, as a real shadow would be.
   glm::vec2 shift{0.0f};
-  if (lightDirection.y < -1e-3f) shift = glm::vec2(lightDirection.x, lightDirection.z) * (height / -lightDirection.y);
+  if (lightDirection.y < -1e-3f)
+    shift = glm::vec2(lightDirection.x, lightDirection.z) * (height / -lightDirection.y);
   if (glm::length(shift) > kShadowMaxShift) shift *= kShadowMaxShift / glm::length(shift);
   placed[3] = glm::vec4(centre.x + shift.x, shadows.groundHeight + kShadowLift, centre.z + shift.y, 1.0f);
   return {placed, alpha};
@@ -108,16 +110,19 @@ void SceneBatcher::build(const DrawList& list, SceneBatch& out) {
   std::vector<Blended> blended;
   for (const MeshDraw& draw : list.meshes) {
     if (draw.colour.a <= 0.0f) continue;
-    const MeshInstance instance{draw.model, draw.colour,
-                                glm::vec4(glm::vec3(draw.emission), static_cast<float>(textureLayer(draw.texture))),
-                                glm::vec4(draw.textureOffset, draw.textureScale)};
+    const MeshInstance instance{
+        draw.model, draw.colour,
+        glm::vec4(glm::vec3(draw.emission), static_cast<float>(textureLayer(draw.texture))),
+        glm::vec4(draw.textureOffset, draw.textureScale)};
     if (draw.colour.a < 1.0f) {
-      blended.push_back({glm::length(glm::vec3(draw.model[3]) - list.camera.position), draw.primitive, instance});
+      blended.push_back(
+          {glm::length(glm::vec3(draw.model[3]) - list.camera.position), draw.primitive, instance});
     } else {
       out.opaque[static_cast<std::size_t>(draw.primitive)].push_back(instance);
     }
     if (draw.castsShadow) {
-      const auto [placed, alpha] = shadowPlacement(draw.primitive, draw.model, list.shadows, list.light.direction);
+      const auto [placed, alpha] =
+          shadowPlacement(draw.primitive, draw.model, list.shadows, list.light.direction);
       if (alpha > 0.0f) {
         out.shadows.push_back({placed, glm::vec4(0.0f, 0.0f, 0.0f, alpha),
                                glm::vec4(0.0f, 0.0f, 0.0f, static_cast<float>(blobLayer)),

@@ -3,12 +3,11 @@
 // blended ones far to near) plus one soft shadow disc per shadow caster. Nothing here touches OpenGL.
 
 #include <array>
+#include <glm/glm.hpp>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "desktop/render/draw_list.h"
 #include "desktop/window/log.h"
@@ -19,7 +18,7 @@ namespace sk::desktop {
 struct MeshInstance {
   glm::mat4 model{1.0f};
   glm::vec4 colour{1.0f};
-  glm::vec4 emissionLayer{0.0f};  // rgb emission, w the surface texture layer
+  glm::vec4 emissionLayer{0.0f};                  // rgb emission, w the surface texture layer
   glm::vec4 uvTransform{0.0f, 0.0f, 1.0f, 1.0f};  // offset xy, scale zw
 };
 
@@ -31,8 +30,8 @@ struct BlendedRun {
 
 struct SceneBatch {
   std::array<std::vector<MeshInstance>, kPrimitiveCount> opaque;
-  std::vector<MeshInstance> shadows;  // drawn with the Plane primitive and the "blob" layer
-  std::vector<MeshInstance> blended;  // far to near
+  std::vector<MeshInstance> shadows;    // drawn with the Plane primitive and the "blob" layer
+  std::vector<MeshInstance> blended;    // far to near
   std::vector<BlendedRun> blendedRuns;  // consecutive blended draws of one shape share a draw call
 
   void clear();
@@ -44,7 +43,8 @@ struct SceneBatch {
 // Plane-primitive model matrix of the shadow disc under `model`, lying at groundHeight and slid a little
 // away from the light; the alpha to draw it with fades as the object rises. Alpha 0: nothing to show.
 [[nodiscard]] std::pair<glm::mat4, float> shadowPlacement(Primitive primitive, const glm::mat4& model,
-                                                          const BlobShadows& shadows, glm::vec3 lightDirection);
+                                                          const BlobShadows& shadows,
+                                                          glm::vec3 lightDirection);
 
 class SceneBatcher {
  public:

@@ -9,7 +9,8 @@ std::string shaderSource(ShaderDialect dialect, ShaderStage stage, std::string_v
   } else {
     // ES has no default float precision in fragment shaders and none for array samplers at all.
     source = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
-    if (stage == ShaderStage::Fragment) source += "precision mediump sampler2DArray;\nprecision mediump sampler2D;\n";
+    if (stage == ShaderStage::Fragment)
+      source += "precision mediump sampler2DArray;\nprecision mediump sampler2D;\n";
   }
   source += body;
   return source;

@@ -80,7 +80,8 @@ void main() {
 }
 )";
 
-// A full-screen triangle at the far plane; the colour runs from the horizon (fog colour) up to the zenith (clear colour).
+// A full-screen triangle at the far plane; the colour runs from the horizon (fog colour) up to the zenith
+// (clear colour).
 inline constexpr std::string_view kSkyVertexShader = R"(
 out vec2 vNdc;
 void main() {

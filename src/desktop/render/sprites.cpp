@@ -3,9 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
-
 #include <glm/glm.hpp>
+#include <numbers>
 
 #include "desktop/render/textures.h"
 
@@ -68,7 +67,8 @@ float sdHeartUnit(vec2 p) {
   auto dot2 = [](vec2 v) { return glm::dot(v, v); };
   if (p.y + p.x > 1.0f) return std::sqrt(dot2(p - vec2(0.25f, 0.75f))) - std::sqrt(2.0f) / 4.0f;
   const float m = std::max(p.x + p.y, 0.0f) * 0.5f;
-  return std::sqrt(std::min(dot2(p - vec2(0.0f, 1.0f)), dot2(p - vec2(m, m)))) * (p.x - p.y < 0 ? -1.0f : 1.0f);
+  return std::sqrt(std::min(dot2(p - vec2(0.0f, 1.0f)), dot2(p - vec2(m, m)))) *
+         (p.x - p.y < 0 ? -1.0f : 1.0f);
 }
 
 class Canvas {
@@ -153,7 +153,8 @@ Image share() {
   const vec2 hub{74, 128};
   const vec2 top{182, 200};
   const vec2 bottom{182, 56};
-  c.paint([=](vec2 p) { return std::min(sdSegment(p, hub, top, 10), sdSegment(p, hub, bottom, 10)); }, kWhite);
+  c.paint([=](vec2 p) { return std::min(sdSegment(p, hub, top, 10), sdSegment(p, hub, bottom, 10)); },
+          kWhite);
   for (vec2 dot : {hub, top, bottom}) c.paint([=](vec2 p) { return sdCircle(p, dot, 34); }, kWhite);
   return c.take();
 }
@@ -182,7 +183,8 @@ Image coin() {
             const float lit = std::clamp(0.5f + (p.y - p.x) / 400.0f, 0.0f, 1.0f);
             return glm::vec4(glm::mix(vec3(0.98f, 0.70f, 0.12f), vec3(1.0f, 0.88f, 0.35f), lit), 1.0f);
           });
-  c.paint([](vec2 p) { return std::abs(sdCircle(p, kCentre, 86)) - 4.0f; }, glm::vec4(0.85f, 0.56f, 0.08f, 1.0f));
+  c.paint([](vec2 p) { return std::abs(sdCircle(p, kCentre, 86)) - 4.0f; },
+          glm::vec4(0.85f, 0.56f, 0.08f, 1.0f));
   c.paint([](vec2 p) { return sdStar(p, kCentre + vec2(0, -4), 62); }, glm::vec4(1.0f, 0.95f, 0.62f, 1.0f));
   return c.take();
 }
@@ -190,9 +192,7 @@ Image coin() {
 Image heart() {
   Canvas c;
   constexpr float kScale = 196.0f;
-  auto heartAt = [](vec2 p, float grow) {
-    return sdHeartUnit((p - vec2(128, 18)) / kScale) * kScale - grow;
-  };
+  auto heartAt = [](vec2 p, float grow) { return sdHeartUnit((p - vec2(128, 18)) / kScale) * kScale - grow; };
   c.paint([=](vec2 p) { return heartAt(p, 0.0f); }, glm::vec4(0.72f, 0.06f, 0.14f, 1.0f));
   c.paint([=](vec2 p) { return heartAt(p, -10.0f); }, glm::vec4(0.93f, 0.18f, 0.26f, 1.0f));
   c.paint([](vec2 p) { return sdEllipse(p, {80, 170}, {22, 12}, 0.7f); }, glm::vec4(1.0f, 1.0f, 1.0f, 0.55f));
@@ -202,9 +202,18 @@ Image heart() {
 Image joystickBase() {
   Canvas c;
   c.paint([](vec2 p) { return sdCircle(p, kCentre, 124); }, glm::vec4(1.0f, 1.0f, 1.0f, 0.22f));
-  c.paint([](vec2 p) { return std::abs(sdCircle(p, kCentre, 118)) - 6.0f; }, glm::vec4(1.0f, 1.0f, 1.0f, 0.75f));
-  c.paint([](vec2 p) { return sdConvex(p, {{22, 128}, {44, 106}, {44, 150}}); }, glm::vec4(1.0f, 1.0f, 1.0f, 0.8f));
-  c.paint([](vec2 p) { return sdConvex(p, {{234, 128}, {212, 150}, {212, 106}}); }, glm::vec4(1.0f, 1.0f, 1.0f, 0.8f));
+  c.paint([](vec2 p) { return std::abs(sdCircle(p, kCentre, 118)) - 6.0f; },
+          glm::vec4(1.0f, 1.0f, 1.0f, 0.75f));
+  c.paint(
+      [](vec2 p) {
+        return sdConvex(p, {{22, 128}, {44, 106}, {44, 150}});
+      },
+      glm::vec4(1.0f, 1.0f, 1.0f, 0.8f));
+  c.paint(
+      [](vec2 p) {
+        return sdConvex(p, {{234, 128}, {212, 150}, {212, 106}});
+      },
+      glm::vec4(1.0f, 1.0f, 1.0f, 0.8f));
   return c.take();
 }
 

@@ -1,11 +1,11 @@
 #include "desktop/render/text.h"
 
+#include <stb/stb_truetype.h>
+
 #include <algorithm>
 #include <cassert>
 #include <fstream>
 #include <iterator>
-
-#include <stb/stb_truetype.h>
 
 namespace sk::desktop {
 namespace {
@@ -92,8 +92,8 @@ Font bakeFont(const FontBakeDef& def, Image& atlas, ShelfPacker& packer) {
     stbtt_GetGlyphHMetrics(&info, index, &advance, &bearing);
     g.advance = static_cast<float>(advance) * emScale;
     int w = 0, h = 0, xoff = 0, yoff = 0;
-    unsigned char* field = stbtt_GetGlyphSDF(&info, fieldScale, index, def.padding, 128, distanceScale, &w, &h,
-                                              &xoff, &yoff);
+    unsigned char* field =
+        stbtt_GetGlyphSDF(&info, fieldScale, index, def.padding, 128, distanceScale, &w, &h, &xoff, &yoff);
     if (field == nullptr) continue;  // blank glyphs such as the space have no field
     const glm::ivec2 at = packer.place(w, h);
     if (at.x < 0) {
@@ -210,7 +210,8 @@ std::vector<GlyphQuad> layoutText(const Font& font, const UiText& text) {
   const float size = text.fontSize;
   const std::vector<std::u32string> lines = breakLines(font, text);
   const float lineStep = font.lineHeight() * size;
-  const float blockHeight = (font.ascent - font.descent) * size + static_cast<float>(lines.size() - 1) * lineStep;
+  const float blockHeight =
+      (font.ascent - font.descent) * size + static_cast<float>(lines.size() - 1) * lineStep;
   const glm::vec2 lo = text.area.min;
   const glm::vec2 hi = text.area.min + text.area.size;
   float blockTop = hi.y;

@@ -3,11 +3,10 @@
 // and text layout into glyph quads. Layout is pure: tests run it without a display.
 
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "desktop/render/draw_list.h"
 #include "desktop/render/textures.h"
@@ -15,8 +14,8 @@
 
 namespace sk::desktop {
 
-inline constexpr char32_t kFirstGlyph = 32;   // space
-inline constexpr char32_t kLastGlyph = 255;   // basic Latin and Latin-1
+inline constexpr char32_t kFirstGlyph = 32;  // space
+inline constexpr char32_t kLastGlyph = 255;  // basic Latin and Latin-1
 inline constexpr char32_t kFallbackGlyph = '?';
 
 struct Glyph {

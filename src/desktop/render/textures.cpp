@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/glm.hpp>
 
 namespace sk::desktop {
@@ -40,7 +39,8 @@ float fbm(float u, float v, int seed) {
   float weight = 0.5f;
   float total = 0.0f;
   for (int period : {4, 8, 16, 32, 64}) {
-    sum += weight * tileNoise(u * static_cast<float>(period), v * static_cast<float>(period), period, seed + period);
+    sum += weight *
+           tileNoise(u * static_cast<float>(period), v * static_cast<float>(period), period, seed + period);
     total += weight;
     weight *= 0.6f;
   }
@@ -154,7 +154,8 @@ Image makeBlob() {
   Image image = blank();
   for (int y = 0; y < kSurfaceSize; ++y) {
     for (int x = 0; x < kSurfaceSize; ++x) {
-      const glm::vec2 p = (glm::vec2(static_cast<float>(x), static_cast<float>(y)) + 0.5f) / (kSurfaceSize * 0.5f) - 1.0f;
+      const glm::vec2 p =
+          (glm::vec2(static_cast<float>(x), static_cast<float>(y)) + 0.5f) / (kSurfaceSize * 0.5f) - 1.0f;
       const float r = glm::length(p);
       put(image, x, y, glm::vec3(1.0f), 1.0f - glm::smoothstep(0.6f, 0.98f, r));  // core: kBlobCore
     }

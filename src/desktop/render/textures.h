@@ -14,8 +14,8 @@ inline constexpr int kSpriteSize = 256;
 
 // Mesh textures by name, in layer order. "white" is layer 0 and the fallback for unknown names; "blob" is
 // the soft disc under shadow casters.
-inline constexpr std::array<std::string_view, 6> kSurfaceTextureNames{"white", "ground", "road", "checker", "grass",
-                                                                    "blob"};
+inline constexpr std::array<std::string_view, 6> kSurfaceTextureNames{"white",   "ground", "road",
+                                                                      "checker", "grass",  "blob"};
 [[nodiscard]] Image makeSurfaceTexture(std::string_view name);  // kSurfaceSize square; unknown: empty
 
 inline constexpr std::array<std::string_view, 10> kSpriteNames{

@@ -38,7 +38,14 @@ UiVertex vertexAt(const RectFrame& f, glm::vec2 p) {
   const glm::vec2 size = glm::max(f.hi - f.lo, glm::vec2(1e-6f));
   const glm::vec2 t = (p - f.lo) / size;
   const glm::vec2 centre = (f.lo + f.hi) * 0.5f;
-  return {p, glm::mix(f.uvLo, f.uvHi, t), f.colour, p - centre, (f.hi - f.lo) * 0.5f, f.clip, f.radius, f.distanceField};
+  return {p,
+          glm::mix(f.uvLo, f.uvHi, t),
+          f.colour,
+          p - centre,
+          (f.hi - f.lo) * 0.5f,
+          f.clip,
+          f.radius,
+          f.distanceField};
 }
 
 void pushTriangle(std::vector<UiVertex>& out, const RectFrame& f, glm::vec2 a, glm::vec2 b, glm::vec2 c) {
@@ -74,7 +81,8 @@ void pushRadial(std::vector<UiVertex>& out, const RectFrame& f, float amount, in
   steps.push_back(sweep);
   const glm::vec2 centre = (f.lo + f.hi) * 0.5f;
   for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
-    pushTriangle(out, f, centre, rimPoint(f, start + sign * steps[i]), rimPoint(f, start + sign * steps[i + 1]));
+    pushTriangle(out, f, centre, rimPoint(f, start + sign * steps[i]),
+                 rimPoint(f, start + sign * steps[i + 1]));
   }
 }
 
@@ -111,8 +119,8 @@ UiAtlas buildUiAtlas(const UiAtlasDef& def) {
     assert(sprite.width == kSpriteSize && "every listed sprite is drawn");
     copySprite(atlas.image, sprite, at);
     // Half a texel in from the cell's edge so filtering never samples the next cell.
-    atlas.sprites.push_back({kSpriteNames[i], (glm::vec2(at) + 1.0f) * texel,
-                             (glm::vec2(at + kSpriteSize) - 1.0f) * texel});
+    atlas.sprites.push_back(
+        {kSpriteNames[i], (glm::vec2(at) + 1.0f) * texel, (glm::vec2(at + kSpriteSize) - 1.0f) * texel});
   }
   return atlas;
 }
@@ -138,7 +146,8 @@ void UiBatcher::addRect(const UiAtlas& atlas, const UiRect& rect) {
   const glm::vec2 lo = rect.area.min;
   const glm::vec2 hi = rect.area.min + rect.area.size;
   const float radius = std::min(rect.cornerRadius, 0.5f * std::min(rect.area.size.x, rect.area.size.y));
-  const RectFrame frame{lo, hi, cell.uvMin, cell.uvMax, rect.colour, clipOf(rect.clip), std::max(radius, 0.0f), 0.0f};
+  const RectFrame frame{
+      lo, hi, cell.uvMin, cell.uvMax, rect.colour, clipOf(rect.clip), std::max(radius, 0.0f), 0.0f};
   switch (rect.fillMethod) {
     case FillMethod::Horizontal: {
       const float w = rect.area.size.x * amount;
@@ -175,7 +184,8 @@ void UiBatcher::addText(const UiAtlas& atlas, const UiText& text) {
   const glm::vec4 clip = clipOf(text.clip);
   auto emit = [&](glm::vec2 offset, glm::vec4 colour, float grow) {
     for (const GlyphQuad& q : quads) {
-      const RectFrame frame{q.min + offset, q.max + offset, q.uvMin, q.uvMax, colour, clip, 0.0f, 1.0f + grow};
+      const RectFrame frame{q.min + offset, q.max + offset, q.uvMin, q.uvMax,
+                            colour,         clip,           0.0f,    1.0f + grow};
       pushBox(vertices_, frame, frame.lo, frame.hi);
     }
   };
@@ -183,7 +193,8 @@ void UiBatcher::addText(const UiAtlas& atlas, const UiText& text) {
   // field only reaches half a unit out, so wider outlines are capped there.
   const bool outlined = text.outlineColour.a > 0.0f && text.outlineWidth > 0.0f;
   const float atlasPixels = text.outlineWidth * font.bakedEmPixels / text.fontSize;
-  const float grow = outlined ? std::min(atlasPixels * 0.5f / std::max(font.fieldSpread, 1e-3f), 0.45f) : 0.0f;
+  const float grow =
+      outlined ? std::min(atlasPixels * 0.5f / std::max(font.fieldSpread, 1e-3f), 0.45f) : 0.0f;
   if (text.shadowColour.a > 0.0f) emit(text.shadowOffset, text.shadowColour, grow);
   if (outlined) emit({0.0f, 0.0f}, text.outlineColour, grow);
   if (text.colour.a > 0.0f) emit({0.0f, 0.0f}, text.colour, 0.0f);

@@ -2,13 +2,12 @@
 // The UI pass on the CPU: one atlas (sprites and font distance fields) and the triangles of every UI item,
 // in list order, so the whole overlay is a single draw call. Nothing here touches OpenGL.
 
+#include <glm/glm.hpp>
 #include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "desktop/render/draw_list.h"
 #include "desktop/render/text.h"
@@ -48,9 +47,9 @@ struct UiVertex {
   glm::vec2 position;  // pixels from the bottom-left
   glm::vec2 uv;
   glm::vec4 colour;
-  glm::vec2 local;     // from the rect centre, for rounded corners
+  glm::vec2 local;  // from the rect centre, for rounded corners
   glm::vec2 halfSize;
-  glm::vec4 clip;      // min.x, min.y, max.x, max.y
+  glm::vec4 clip;  // min.x, min.y, max.x, max.y
   float cornerRadius;
   float distanceField;  // 0: a sprite; 1 + d for glyphs, whose atlas alpha is a distance field cut at 0.5 − d
 };

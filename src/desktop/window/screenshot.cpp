@@ -1,9 +1,9 @@
 #include "desktop/window/screenshot.h"
 
+#include <stb/stb_image_write.h>
+
 #include <algorithm>
 #include <vector>
-
-#include <stb/stb_image_write.h>
 
 #include "desktop/render/gl.h"
 
@@ -31,9 +31,11 @@ bool writePng(const std::string& path, const Image& image, const LogFn& log) {
   const std::size_t stride = static_cast<std::size_t>(image.width) * 4;
   std::vector<std::uint8_t> flipped(image.rgba.size());
   for (int y = 0; y < image.height; ++y) {
-    std::copy_n(image.pixel(0, y), stride, flipped.data() + static_cast<std::size_t>(image.height - 1 - y) * stride);
+    std::copy_n(image.pixel(0, y), stride,
+                flipped.data() + static_cast<std::size_t>(image.height - 1 - y) * stride);
   }
-  if (stbi_write_png(path.c_str(), image.width, image.height, 4, flipped.data(), static_cast<int>(stride)) == 0) {
+  if (stbi_write_png(path.c_str(), image.width, image.height, 4, flipped.data(), static_cast<int>(stride)) ==
+      0) {
     logLine(log, "screenshot: cannot write " + path);
     return false;
   }

@@ -1,9 +1,8 @@
 #pragma once
 // Frames to PNG files: read back what the renderer drew, flip to top-down rows, encode.
 
-#include <string>
-
 #include <glm/glm.hpp>
+#include <string>
 
 #include "desktop/render/image.h"
 #include "desktop/window/log.h"

@@ -20,16 +20,33 @@ std::string glfwErrorText() {
 
 bool keyOf(int glfwKey, Key& out) {
   switch (glfwKey) {
-    case GLFW_KEY_A: out = Key::A; return true;
-    case GLFW_KEY_D: out = Key::D; return true;
-    case GLFW_KEY_LEFT: out = Key::Left; return true;
-    case GLFW_KEY_RIGHT: out = Key::Right; return true;
+    case GLFW_KEY_A:
+      out = Key::A;
+      return true;
+    case GLFW_KEY_D:
+      out = Key::D;
+      return true;
+    case GLFW_KEY_LEFT:
+      out = Key::Left;
+      return true;
+    case GLFW_KEY_RIGHT:
+      out = Key::Right;
+      return true;
     case GLFW_KEY_ENTER:
-    case GLFW_KEY_KP_ENTER: out = Key::Enter; return true;
-    case GLFW_KEY_ESCAPE: out = Key::Escape; return true;
-    case GLFW_KEY_BACKSPACE: out = Key::Backspace; return true;
-    case GLFW_KEY_F11: out = Key::F11; return true;
-    default: return false;
+    case GLFW_KEY_KP_ENTER:
+      out = Key::Enter;
+      return true;
+    case GLFW_KEY_ESCAPE:
+      out = Key::Escape;
+      return true;
+    case GLFW_KEY_BACKSPACE:
+      out = Key::Backspace;
+      return true;
+    case GLFW_KEY_F11:
+      out = Key::F11;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -144,7 +161,8 @@ void Window::sampleGamepads() {
   for (int i = 0; i < kGamepadCount; ++i) {
     GamepadSample& pad = pending_.gamepads[static_cast<std::size_t>(i)];
     GLFWgamepadstate state{};
-    const bool connected = glfwJoystickIsGamepad(GLFW_JOYSTICK_1 + i) && glfwGetGamepadState(GLFW_JOYSTICK_1 + i, &state);
+    const bool connected =
+        glfwJoystickIsGamepad(GLFW_JOYSTICK_1 + i) && glfwGetGamepadState(GLFW_JOYSTICK_1 + i, &state);
     if (!connected) state = GLFWgamepadstate{};  // a pad pulled out lets go of its buttons
     pad.connected = connected;
     pad.leftStickX = state.axes[GLFW_GAMEPAD_AXIS_LEFT_X];

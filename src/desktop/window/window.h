@@ -2,10 +2,9 @@
 // The desktop window: GLFW with an OpenGL 3.3 core context, and the input it collects between polls.
 // One Window at a time: it owns GLFW's initialisation.
 
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
-
-#include <glm/glm.hpp>
 
 #include "desktop/window/input.h"
 #include "desktop/window/log.h"
