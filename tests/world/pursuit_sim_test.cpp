@@ -1,0 +1,113 @@
+// A whole run of the real game scene through the headless runner: the player taps Start and then
+// leaves the vehicle alone; pursuers spawn, ram it and end the run.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <sys/wait.h>
+
+#include "common/fixtures.h"
+
+namespace sk::test {
+namespace {
+
+using nlohmann::json;
+
+constexpr double kStartAt = 1.0;  // the script taps Start here
+constexpr double kSeconds = 75;
+
+std::string simBinary() { return std::string(SK_BUILD_DIR) + "/src/skerryrun-sim"; }
+
+int runSim(const std::string& args) {
+  const std::string cmd = simBinary() + " " + args + " > /dev/null 2>&1";
+  const int status = std::system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+json readJson(const std::string& path) {
+  std::ifstream in(path);
+  return json::parse(in, nullptr, false);
+}
+
+const json* objectNamed(const json& dump, const std::string& name) {
+  for (const json& o : dump["objects"])
+    if (o["name"] == name) return &o;
+  return nullptr;
+}
+
+json fieldsOf(const json& object, const std::string& type) {
+  for (const json& c : object["components"])
+    if (c["type"] == type) return c["fields"];
+  return json::object();
+}
+
+// The pursuers spawn at height 0; a vehicle template standing elsewhere can never be rammed.
+bool playerTemplateOnTheGround() {
+  const json t = readJson(std::string(SK_SOURCE_DIR) + "/assets/templates/PlayerCar.json");
+  return t.is_object() && t.contains("position") && t["position"][1] == 0;
+}
+
+class PursuitRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!playerTemplateOnTheGround())
+      GTEST_SKIP() << "assets/templates/PlayerCar.json does not stand at height 0, where pursuers spawn";
+    dir.write("start.json", R"([{"at": 1.0, "do": "click", "path": "Canvasmenu/StartPanel/Start"}])");
+  }
+  json run(int seed, const std::string& name) {
+    const std::string out = dir.file(name);
+    EXPECT_EQ(runSim("--scene RuvoGame --seconds " + std::to_string(kSeconds) + " --seed " + std::to_string(seed) +
+                     " --script " + dir.file("start.json") + " --dump " + out),
+              0);
+    return readJson(out);
+  }
+  TempDir dir;
+};
+
+TEST_F(PursuitRun, ALoneDriverIsRammedToGameOverWithTheScoreOfItsSecondsAndBonuses) {
+  const json a = run(10, "a.json");
+  ASSERT_TRUE(a.is_object());
+
+  const json* gcObj = objectNamed(a, "GameController");
+  ASSERT_NE(gcObj, nullptr);
+  const json gc = fieldsOf(*gcObj, "RuvoGameController");
+  EXPECT_EQ(gc["isGameOver"], true);
+  EXPECT_EQ(gc["healthcount"], -1) << "four damaging contacts hid the four health icons";
+  EXPECT_EQ((*objectNamed(a, "gameOverCanvas"))["shown"], true);
+  EXPECT_EQ(objectNamed(a, "PlayerCar(Clone)"), nullptr);
+  EXPECT_FALSE(fieldsOf(*gcObj, "RuvoSpawnOnPoints")["isSpawning"].get<bool>());
+  EXPECT_NE(objectNamed(a, "PoliceCar(Clone)"), nullptr);
+
+  // The death set the time scale to 0.5 and nothing changed it since: that dates the death.
+  ASSERT_EQ(a["timeScale"], 0.5);
+  const double deathAt = 2 * a["time"].get<double>() - a["unscaledTime"].get<double>();
+  const double survived = deathAt - kStartAt;
+  EXPECT_GT(survived, 5);
+
+  // The score: one point per second of the clock and six per kill bonus, which writes each of its
+  // points to the log. A bonus restarts the clock a little early, so each may add one tick.
+  int bonusLines = 0;
+  for (const json& line : a["log"]) {
+    const std::string s = line.get<std::string>();
+    if (!s.empty() && s.find_first_not_of("0123456789") == std::string::npos) ++bonusLines;
+  }
+  EXPECT_EQ(bonusLines % 6, 0);
+  const int bonuses = bonusLines / 6;
+  EXPECT_GE(bonuses, 1) << "this seed's run has kills during a combo";
+  const int score = gc["score"].get<int>();
+  EXPECT_EQ(a["store"]["RuvoGameHighScore"]["value"], score);
+  EXPECT_LE(std::abs(score - 6 * bonuses - survived), 1.0 + bonuses)
+      << "score " << score << ", bonuses " << bonuses << ", survived " << survived << " s";
+
+  const json b = run(10, "b.json");
+  EXPECT_EQ(a, b) << "the same seed gives the same run";
+  const json c = run(11, "c.json");
+  EXPECT_NE(a["objects"], c["objects"]);
+}
+
+}  // namespace
+}  // namespace sk::test
