@@ -1,8 +1,17 @@
 #include "platform/dynamic_tree.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sk::platform {
+
+namespace {
+
+[[maybe_unused]] bool isFinite(const Aabb& b) {
+  return std::isfinite(b.min.x + b.min.y + b.min.z) && std::isfinite(b.max.x + b.max.y + b.max.z);
+}
+
+}  // namespace
 
 DynamicTree::DynamicTree(float margin) : margin_(margin) { assert(margin >= 0.0f); }
 
@@ -24,6 +33,7 @@ void DynamicTree::freeNode(std::int32_t index) {
 }
 
 ProxyId DynamicTree::insert(const Aabb& aabb, std::uint64_t userData) {
+  assert(isFinite(aabb));
   const std::int32_t leaf = allocateNode();
   Node& n = nodes_[leaf];
   n.box = fattened(aabb, margin_);
@@ -44,6 +54,7 @@ void DynamicTree::remove(ProxyId proxy) {
 }
 
 bool DynamicTree::move(ProxyId proxy, const Aabb& aabb, Vec3 displacement) {
+  assert(isFinite(aabb) && std::isfinite(displacement.x + displacement.y + displacement.z));
   if (contains(node(proxy).box, aabb)) return false;
   removeLeaf(proxy);
   Aabb fat = fattened(aabb, margin_);

@@ -7,6 +7,9 @@
 // that limit, swap nodes where it shrinks the boxes, so that a tree under constant motion stays as
 // tight as a freshly built one.
 //
+// Boxes given to the tree must be finite (asserted): a NaN box would hide its neighbours from every
+// query. The caller skips shapes with non-finite numbers.
+//
 // Everything is deterministic: the same calls in the same order give the same ids, the same tree and
 // the same callback order. Ids of removed proxies are reused.
 #pragma once

@@ -18,7 +18,19 @@ float maxComponent(Vec3 v) { return std::max(v.x, std::max(v.y, v.z)); }
 
 float square(float v) { return v * v; }
 
-bool isUnit(Vec3 dir) { return std::abs(glm::dot(dir, dir) - 1.0f) < 1e-3f; }
+[[maybe_unused]] bool isUnit(Vec3 dir) { return std::abs(glm::dot(dir, dir) - 1.0f) < 1e-3f; }
+
+// NaN compares false, which would turn "no separating axis found" and "no reason to miss" into an
+// overlap or a hit; the tests that could say yes check their inputs first.
+bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const Sphere& s) { return finite(s.center) && std::isfinite(s.radius); }
+bool finite(const Capsule& c) { return finite(c.a) && finite(c.b) && std::isfinite(c.radius); }
+bool finite(const Obb& b) {
+  return finite(b.center) && finite(b.half) && finite(b.axes[0]) && finite(b.axes[1]) && finite(b.axes[2]);
+}
+bool finiteRay(Vec3 origin, Vec3 dir, float maxDistance) {
+  return finite(origin) && finite(dir) && maxDistance >= 0.0f;  // NaN distance fails too
+}
 
 // Entry distance of a ray whose origin is known to be outside the sphere.
 std::optional<float> enterSphere(Vec3 center, float radius, Vec3 origin, Vec3 dir) {
@@ -109,11 +121,14 @@ bool overlaps(const Capsule& a, const Capsule& b) {
 }
 
 bool overlaps(const Capsule& a, const Obb& b) {
+  if (!finite(a) || !finite(b)) return false;
   const float d2 = internal::segmentBoxDistanceSq(toBoxFrame(b, a.a), toBoxFrame(b, a.b), b.half);
   return d2 <= square(a.radius + kTouchSlop);
 }
 
-bool overlaps(const Obb& a, const Obb& b) { return !internal::obbsSeparated(a, b, kTouchSlop); }
+bool overlaps(const Obb& a, const Obb& b) {
+  return finite(a) && finite(b) && !internal::obbsSeparated(a, b, kTouchSlop);
+}
 
 bool overlaps(const Shape& a, const Shape& b) {
   return std::visit([](const auto& x, const auto& y) { return overlaps(x, y); }, a, b);
@@ -123,13 +138,13 @@ bool overlaps(const Shape& a, const Shape& b) {
 
 std::optional<float> raycast(const Sphere& s, Vec3 origin, Vec3 dir, float maxDistance) {
   assert(isUnit(dir));
-  if (!(maxDistance >= 0.0f) || contains(s, origin)) return std::nullopt;
+  if (!finiteRay(origin, dir, maxDistance) || !finite(s) || contains(s, origin)) return std::nullopt;
   return within(enterSphere(s.center, s.radius, origin, dir), maxDistance);
 }
 
 std::optional<float> raycast(const Capsule& c, Vec3 origin, Vec3 dir, float maxDistance) {
   assert(isUnit(dir));
-  if (!(maxDistance >= 0.0f) || contains(c, origin)) return std::nullopt;
+  if (!finiteRay(origin, dir, maxDistance) || !finite(c) || contains(c, origin)) return std::nullopt;
   // The capsule is the union of its side cylinder and two end spheres, and the origin is outside
   // all three, so the entry is the earliest entry into any of them.
   std::optional<float> best = enterCylinderSide(c, origin, dir);
@@ -142,7 +157,7 @@ std::optional<float> raycast(const Capsule& c, Vec3 origin, Vec3 dir, float maxD
 
 std::optional<float> raycast(const Obb& b, Vec3 origin, Vec3 dir, float maxDistance) {
   assert(isUnit(dir));
-  if (!(maxDistance >= 0.0f) || contains(b, origin)) return std::nullopt;
+  if (!finiteRay(origin, dir, maxDistance) || !finite(b) || contains(b, origin)) return std::nullopt;
   const Vec3 o = toBoxFrame(b, origin);
   const Vec3 d = dir * b.axes;
   float enter = 0.0f, exit = maxDistance;

@@ -7,10 +7,10 @@
 // whichever order the numbers were computed in, while staying far below any size the game uses.
 //
 // Containment is closed: a point on the surface is inside. A ray whose origin is inside a shape (on
-// its surface included) does not hit that shape.
+// its surface included) does not hit that shape. A NaN in a shape or point means no overlap, no
+// containment and no hit; a ray with a NaN or infinite number hits nothing.
 #pragma once
 
-#include <cmath>
 #include <optional>
 #include <variant>
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -433,6 +434,34 @@ TEST(GeometryBounds, EnclosesTheShapeTightly) {
   const Aabb c = boundsOf(Shape{Capsule{{0, 0, 0}, {3, -1, 0}, 0.5f}});
   EXPECT_EQ(c.min, Vec3(-0.5f, -1.5f, -0.5f));
   EXPECT_EQ(c.max, Vec3(3.5f, 0.5f, 0.5f));
+}
+
+TEST(GeometryNonFinite, NaNNeverOverlapsContainsOrHits) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const std::vector<Shape> good = {Sphere{{0, 0, 0}, 1}, Capsule{{0, -1, 0}, {0, 1, 0}, 0.5f},
+                                   box(Vec3(0), Vec3(2))};
+  const std::vector<Shape> bad = {Sphere{{nan, 0, 0}, 1},
+                                  Sphere{{0, 0, 0}, nan},
+                                  Capsule{{0, 0, 0}, {0, nan, 0}, 0.5f},
+                                  Capsule{{0, 0, 0}, {0, 1, 0}, nan},
+                                  Obb{{0, nan, 0}, glm::mat3(1), Vec3(1)},
+                                  Obb{{0, 0, 0}, glm::mat3(1), Vec3(1, nan, 1)},
+                                  box(Vec3(0), Vec3(1), Quat(nan, 0, 0, 0))};
+  for (size_t i = 0; i < bad.size(); ++i) {
+    SCOPED_TRACE("bad shape " + std::to_string(i));
+    for (const Shape& g : good) {
+      EXPECT_FALSE(overlaps(bad[i], g));
+      EXPECT_FALSE(overlaps(g, bad[i]));
+    }
+    EXPECT_FALSE(raycast(bad[i], {-5, 0, 0}, {1, 0, 0}, 100).has_value());
+    EXPECT_FALSE(contains(bad[i], Vec3(0)));
+  }
+  for (const Shape& g : good) {
+    EXPECT_FALSE(raycast(g, {-5, nan, 0}, {1, 0, 0}, 100).has_value());
+    EXPECT_FALSE(raycast(g, {-inf, 0, 0}, {1, 0, 0}, inf).has_value());
+    EXPECT_FALSE(raycast(g, {-5, 0, 0}, {1, 0, 0}, nan).has_value());
+    EXPECT_FALSE(contains(g, {nan, 0, 0}));
+  }
 }
 
 TEST(GeometryRaycastDeathTest, DirectionMustBeUnit) {
