@@ -1,0 +1,160 @@
+#include "vehicles/pursuer_base.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "challenges/power_up.h"
+#include "platform/app.h"
+#include "platform/presentation.h"
+#include "run/ruvo_game_controller.h"
+#include "vehicles/ruvo_car.h"
+
+namespace sk::vehicles {
+
+using namespace sk::platform;
+
+run::RuvoGameController* PursuerBase::controller() const { return shared().gameController.get(); }
+
+Object* PursuerBase::playerVehicle() const {
+  const run::RuvoGameController* gc = controller();
+  if (!gc) return nullptr;
+  RuvoCar* car = gc->playerObject.get();
+  // Before the vehicle is placed the controller holds the selected template, which is no vehicle yet.
+  if (!car || car->object().isTemplate()) return nullptr;
+  return &car->object();
+}
+
+void PursuerBase::findPartners() {
+  power = Ref<challenges::PowerUp>(app().findComponent<challenges::PowerUp>());
+  thisTransform = object().ref();
+  PursuerShared& s = shared();
+  if (!s.gameController)
+    s.gameController = Ref<run::RuvoGameController>(app().findComponent<run::RuvoGameController>());
+  const run::RuvoGameController* gc = controller();
+  if (!s.targetPlayer && gc && gc->gameStarted)
+    if (Object* player = playerVehicle()) s.targetPlayer = player->ref();
+}
+
+void PursuerBase::prepareBody(bool addSpeed) {
+  const run::RuvoGameController* gc = controller();
+  probeForwardPoint(app(), object(), *this, gc ? gc->groundLayer : 0);
+  setupComputerDriven(app(), *this, addSpeed);
+  clampFrontWheels(*this);
+  if (Object* bar = object().findChild("HealthBar")) {
+    healthBar = bar->ref();
+    Object* full = object().find("HealthBar/Empty/Full");
+    healthBarFill = Ref<Image>(full ? full->getComponent<Image>() : nullptr);
+  }
+  healthMax = health;
+  ChangeHealth(0);
+}
+
+void PursuerBase::onUpdate() {
+  run::RuvoGameController* gc = controller();
+  if (gc && !gc->gameStarted) return;
+  drive(object(), speed, app().deltaTime());
+
+  if (health > 0) {
+    if (Object* target = shared().targetPlayer.get()) targetPosition = target->position();
+    if (healthBar)
+      if (Object* cam = mainCameraObject()) healthBar->lookAt(cam->position());
+  } else if (healthBar && healthBar->shown()) {
+    healthBar->setActive(false);
+  }
+
+  Rotate(steering());
+
+  if (!gc || !gc->groundObject || !gc->groundObject->shown()) DetectGround();
+  blink();
+}
+
+Object* PursuerBase::mainCameraObject() const {
+  ObjectRef& cached = shared().camera;
+  if (Object* o = cached.get(); o && o->shown()) return o;
+  Camera* c = mainCamera(app());
+  cached = c ? c->object().ref() : ObjectRef();
+  return cached.get();
+}
+
+void PursuerBase::DetectGround() {
+  const run::RuvoGameController* gc = controller();
+  vehicles::DetectGround(app(), object(), *this, gc ? gc->groundLayer : 0);
+}
+
+void PursuerBase::relaxBody() { relax(object(), *this, app().deltaTime()); }
+
+void PursuerBase::turnBody(float r) {
+  const float dt = app().deltaTime();
+  turn(object(), *this, r, dt, app().time());
+  steerFrontWheels(*this, driftAngle * r, 10 * dt);
+  spinWheels(*this, speed * 20 * dt);
+}
+
+// Tinted while hurt, white on every fifth tenth of a second; the colour of the last frame stays.
+void PursuerBase::blink() {
+  if (hurtDelayCount <= 0 || health <= 0) return;
+  hurtDelayCount -= app().deltaTime();
+  MeshRenderer* mesh = object().getComponentInChildren<MeshRenderer>();
+  if (!mesh) return;
+  const long n = std::lrint(hurtDelayCount * 10);  // the default rounding mode sends halves to even
+  const Color c = n % 5 == 0 ? Color(1, 1, 1, 1) : hurtFlashColor;
+  for (Material& m : mesh->materials) m.colour = c;
+}
+
+void PursuerBase::hit() {
+  if (Particle.size() < 3) {
+    warnOnce("Particle needs three entries; damage stages are not shown");
+  } else if (count == 0) {
+    count = 1;
+    if (Particle[1]) Particle[1]->setActive(true);
+  } else if (count == 1) {
+    if (Particle[1]) Particle[1]->setActive(false);
+    if (Particle[2]) Particle[2]->setActive(true);
+  }
+  hurtDelayCount = hurtDelay;
+  ChangeHealth(static_cast<float>(-damage));
+  if (health - static_cast<float>(damage) > 0) spawnHere(hitEffect);
+}
+
+void PursuerBase::ChangeHealth(float changeValue) {
+  if (dying_) return;
+  health = std::min(health + changeValue, healthMax);
+  if (healthBar && healthBarFill) healthBarFill->setFillAmount(health / healthMax);
+  if (health > 0) return;
+  if (playerVehicle())
+    DelayedDie();
+  else
+    Die();
+}
+
+void PursuerBase::wheelsToChassis() {
+  if (Object* ch = chassis.get())
+    for (ObjectRef& w : wheels)
+      if (w) w->setParent(ch, true);
+}
+
+void PursuerBase::Die() {
+  dying_ = true;
+  explode();
+}
+
+void PursuerBase::explode() {
+  if (removed_) return;
+  removed_ = true;
+  spawnHere(deathEffect);
+  object().destroy();
+}
+
+void PursuerBase::spawnHere(const TemplateRef& effect) {
+  if (const Object* e = effect.get())
+    app().instantiate(*e, {.position = object().position(), .rotation = object().rotation()});
+}
+
+void PursuerBase::warnOnce(const char* what) {
+  auto& warned = shared().warned;
+  if (std::find(warned.begin(), warned.end(), what) != warned.end()) return;
+  warned.emplace_back(what);
+  app().log().write(classInfo().name + " on \"" + object().path() + "\": " + what);
+}
+
+}  // namespace sk::vehicles

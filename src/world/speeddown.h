@@ -1,0 +1,25 @@
+// speeddown: keeps its object on the position of the object tagged "Player" (rotation untouched); it
+// stays where it is while there is none.
+#pragma once
+
+#include "platform/app.h"
+#include "platform/component.h"
+#include "platform/object.h"
+#include "platform/reflect.h"
+
+namespace sk::world {
+
+class speeddown : public platform::Component {
+ public:
+  platform::ObjectRef Player;  // overwritten every frame
+
+  void onUpdate() override {
+    platform::Object* p = app().findWithTag("Player");
+    Player = p ? p->ref() : platform::ObjectRef();
+    if (p) object().setPosition(p->position());
+  }
+
+  static void reflect(platform::Reflect<speeddown>& r) { r.field("Player", &speeddown::Player); }
+};
+
+}  // namespace sk::world
