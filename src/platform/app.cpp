@@ -135,14 +135,7 @@ void App::attachComponent(Object& o, Component& c) {
   c.slot_ = {&slots_, slots_.acquire(&c)};
   if (!o.live_) return;
   behaviours_.push_back(&c);
-  if (!o.shown_) return;
-  c.internal_.created = true;
-  c.onCreate();
-  if (c.enabled() && o.shown_ && !c.internal_.notified) {
-    c.internal_.notified = true;
-    c.onEnable();
-  }
-  queueStart(c);
+  if (o.shown_) runCreateCallbacks(c);
 }
 
 namespace {
@@ -230,18 +223,24 @@ void App::makeLive(std::vector<std::unique_ptr<Object>>& tree, bool runCallbacks
 
 void App::runCreateCallbacks(Object& o) {
   for (std::size_t i = 0; i < o.components_.size(); ++i) {
-    Component& c = *o.components_[i];
-    if (!o.shown_ || c.internal_.dying) return;
-    if (!c.internal_.created) {
-      c.internal_.created = true;
-      c.onCreate();
-    }
-    if (c.enabled() && o.shown_ && !c.internal_.notified) {
-      c.internal_.notified = true;
-      c.onEnable();
-    }
-    queueStart(c);
+    if (!o.shown_) return;
+    runCreateCallbacks(*o.components_[i]);
   }
+}
+
+// onCreate the first time its object is shown, then onEnable if it is switched on.
+void App::runCreateCallbacks(Component& c) {
+  if (c.internal_.dying) return;
+  Object& o = *c.internal_.object;
+  if (!c.internal_.created) {
+    c.internal_.created = true;
+    c.onCreate();
+  }
+  if (c.enabled() && o.shown_ && !c.internal_.notified) {
+    c.internal_.notified = true;
+    c.onEnable();
+  }
+  queueStart(c);
 }
 
 void App::objectShownChanged(Object& root) {

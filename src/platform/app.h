@@ -249,6 +249,7 @@ class App {
   Object& newObject(std::string name);
   void makeLive(std::vector<std::unique_ptr<Object>>& tree, bool runCallbacks);
   void runCreateCallbacks(Object& o);
+  void runCreateCallbacks(Component& c);
   void queueStart(Component& c);
   void runStarts();
   void runUpdates();
