@@ -87,10 +87,15 @@ PairSet bruteForceFatPairs(const TreeWorld& w) {
 }
 
 PairSet bruteForceTouching(const TreeWorld& w) {
+  std::vector<std::pair<ProxyId, Aabb>> bounds;
+  for (const auto& [id, shape] : w.shapes) bounds.push_back({id, boundsOf(shape)});
   PairSet pairs;
-  for (auto a = w.shapes.begin(); a != w.shapes.end(); ++a) {
-    for (auto b = std::next(a); b != w.shapes.end(); ++b) {
-      if (overlaps(a->second, b->second)) pairs.insert({a->first, b->first});
+  for (size_t i = 0; i < bounds.size(); ++i) {
+    for (size_t j = i + 1; j < bounds.size(); ++j) {
+      const ProxyId a = bounds[i].first, b = bounds[j].first;
+      if (overlaps(bounds[i].second, bounds[j].second) && overlaps(w.shapes.at(a), w.shapes.at(b))) {
+        pairs.insert(ordered(a, b));
+      }
     }
   }
   return pairs;

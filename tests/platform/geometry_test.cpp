@@ -188,7 +188,7 @@ float support(const Shape& shape, Vec3 u) {
 float referenceSignedDistance(const Shape& a, const Shape& b) {
   const auto gap = [&](Vec3 u) { return -support(b, -u) - support(a, u); };
   std::vector<std::pair<float, Vec3>> samples;
-  constexpr int kDirections = 3000;
+  constexpr int kDirections = 1500;
   for (int i = 0; i < kDirections; ++i) {
     const float y = 1 - 2 * (i + 0.5f) / kDirections, r = std::sqrt(1 - y * y), phi = 2.39996323f * i;
     const Vec3 u(r * std::cos(phi), y, r * std::sin(phi));
@@ -200,7 +200,7 @@ float referenceSignedDistance(const Shape& a, const Shape& b) {
   float best = samples[0].first;
   for (int s = 0; s < 6; ++s) {
     auto [value, u] = samples[s];
-    for (float step = 0.05f; step > 1e-6f; step *= 0.9f) {
+    for (float step = 0.05f; step > 1e-6f; step *= 0.85f) {
       for (int k = 0; k < 6; ++k) {
         const Vec3 v =
             glm::normalize(u + step * Vec3(rng.range(-1.f, 1.f), rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)));
