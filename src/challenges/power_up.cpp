@@ -86,7 +86,7 @@ void PowerUp::onUpdate() {
   if (gc && gc->gameStarted && !shopShown(*gc) && Player) object().setPosition(Player->position());
 
   if (Combo && Combo->shown() && combocount && gc)
-    if (Text* label = combocount->getComponent<Text>()) label->text = "X" + formatInt(gc->EnemyCount);
+    if (Text* label = combocount->getComponent<Text>()) label->text = std::string("X").append(formatInt(gc->EnemyCount));
 }
 
 void PowerUp::countFilling() {
@@ -101,7 +101,7 @@ void PowerUp::countFilling() {
       second = true;
       const int total = keys::get(store, keys::TotalCombo) + 1;
       keys::set(store, keys::TotalCombo, total);
-      app().log().write("Total Combo " + formatInt(total));
+      app().log().write(std::string("Total Combo ").append(formatInt(total)));
     }
   }
 }

@@ -1,0 +1,85 @@
+// The real game scene under pursuit, headless: one frame at score 500 with the spawners' maximum of
+// live pursuers, and a ten-minute run at 30 frames per second through every score band.
+//
+// The player vehicle is kept alive (its health is set out of reach) so that the run goes on; it is
+// also stood at height 0, where the spawner places pursuers, so that they ram it as in play.
+#include <benchmark/benchmark.h>
+
+#include "game.h"
+#include "platform/app.h"
+#include "run/ruvo_game_controller.h"
+#include "vehicles/ruvo_car.h"
+
+using namespace sk::platform;
+
+namespace {
+
+constexpr float kOutOfReach = 1e9f;
+
+class PursuitRun {
+ public:
+  PursuitRun() : app_(AppConfig{.seed = 5}, sk::registerGameClasses) {
+    app_.loadScene("RuvoGame");
+    app_.frame();  // the scene loads, the player vehicle is placed
+    gc_ = app_.findComponent<sk::run::RuvoGameController>();
+    gc_->StartGame();
+  }
+
+  // One frame; the player vehicle stays on the ground and alive.
+  void frame() {
+    if (sk::vehicles::RuvoCar* car = gc_->playerObject.get()) {
+      Vec3 p = car->object().position();
+      if (p.y != 0) car->object().setPosition({p.x, 0, p.z});
+      car->health = car->healthMax = kOutOfReach;
+    }
+    app_.frame();
+  }
+  int livePursuers() const {
+    int n = 0;
+    for (const char* tag : {"Enemy", "Enemy1", "Enemy2", "Enemy3", "Enemy4", "Enemy5", "Enemy6", "Enemy7"})
+      n += static_cast<int>(app_.countWithTag(tag));
+    return n;
+  }
+  App& app() { return app_; }
+  sk::run::RuvoGameController& controller() { return *gc_; }
+
+ private:
+  App app_;
+  sk::run::RuvoGameController* gc_ = nullptr;
+};
+
+// At score 500 the spawners keep four "Enemy" cars and one each of "Enemy4" and "Enemy5" alive.
+void BM_PursuitFrameAtScore500(benchmark::State& state) {
+  PursuitRun run;
+  for (int i = 0; i < 60 * 30 && run.livePursuers() < 6; ++i) {
+    run.controller().score = 500;
+    run.frame();
+  }
+  int most = 0;
+  for (auto _ : state) {
+    run.controller().score = 500;  // the band stays put while the clock runs
+    run.frame();
+    most = std::max(most, run.livePursuers());
+  }
+  state.counters["livePursuers"] = run.livePursuers();
+  state.counters["mostPursuers"] = most;
+  state.counters["objects"] = static_cast<double>(run.app().liveObjectCount());
+}
+BENCHMARK(BM_PursuitFrameAtScore500)->Unit(benchmark::kMicrosecond);
+
+// Ten minutes of game time at 30 frames per second from the start of the run.
+void BM_TenMinuteRun(benchmark::State& state) {
+  int score = 0;
+  for (auto _ : state) {
+    PursuitRun run;
+    for (int i = 0; i < 10 * 60 * 30; ++i) run.frame();
+    score = run.controller().score;
+    benchmark::DoNotOptimize(score);
+  }
+  state.counters["finalScore"] = score;
+  state.counters["realTimeFactor"] = benchmark::Counter(600.0 * static_cast<double>(state.iterations()),
+                                                        benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TenMinuteRun)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
