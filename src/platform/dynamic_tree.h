@@ -43,7 +43,7 @@ struct TreeRay {
 
 class DynamicTree {
  public:
-  static constexpr float kDefaultMargin = 0.25f;
+  static constexpr float kDefaultMargin = 0.25f;  // units (m) a fat box reaches past the true one
   static constexpr float kPredictionSteps = 4.0f;
   // Strict balance (one) forces rotations that ignore area and, on spread-out worlds, made queries
   // three times slower; two costs a few levels of height and keeps the boxes tight.
@@ -71,9 +71,9 @@ class DynamicTree {
   void query(const Aabb& aabb, Callback&& callback) const;
 
   // Calls callback(ProxyId, const TreeRay&) for each proxy whose fat box the ray's segment touches,
-  // nearer boxes first, with the ray as clipped so far. The callback returns the new maximum distance: the
-  // ray's own to go on, a shorter one to clip (nearest-hit searches return the hit distance), 0 or less to
-  // stop.
+  // nearer boxes roughly first, with the ray as clipped so far. The callback returns the new maximum
+  // distance: the ray's own to go on, a shorter one to clip (a nearest-hit search returns the hit's
+  // distance), 0 or less to stop.
   template <class Callback>
   void rayCast(const TreeRay& ray, Callback&& callback) const;
 
@@ -100,8 +100,8 @@ class DynamicTree {
     [[nodiscard]] bool isLeaf() const { return child1 == kNullProxy; }
   };
 
-  // The depth-first stacks of the queries. A balanced tree is far shallower than this for any
-  // proxy count that fits in memory (height ≤ 1.44 log2 n).
+  // The depth-first stacks of the queries hold at most height + 1 entries, and the height stays
+  // below 1.82 log2 n: far below this for any proxy count that fits in memory.
   static constexpr int kStackSize = 128;
   using Stack = std::array<std::int32_t, kStackSize>;
 
