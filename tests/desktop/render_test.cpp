@@ -543,8 +543,11 @@ TEST_F(TextTest, Utf8DecodesLatinAndMarksBadBytes) {
   EXPECT_EQ(decodeUtf8("a\xffz"), U"a\ufffdz");
   EXPECT_EQ(decodeUtf8("\xc3"), U"\ufffd") << "truncated sequence";
   // Outside the baked range a glyph falls back to '?', so something is still drawn.
-  EXPECT_EQ(layoutText(font_, label("\xe2\x86\x90")).size(), 1u);
-  EXPECT_EQ(font_.glyph(0x2190).advance, font_.glyph('?').advance);
+  EXPECT_EQ(layoutText(font_, label("\xe4\xb8\xad")).size(), 1u);
+  EXPECT_EQ(font_.glyph(0x4e2d).atlasMin, font_.glyph('?').atlasMin);
+  // The few marks past Latin-1 have their own glyphs.
+  EXPECT_NE(font_.glyph(0x2014).atlasMin, font_.glyph('?').atlasMin) << "em dash";
+  EXPECT_NE(font_.glyph(0x2605).atlasMin, font_.glyph(0x2014).atlasMin) << "star";
 }
 
 TEST_F(TextTest, ShadowAndOutlineDrawUnderTheText) {

@@ -35,8 +35,12 @@ void blit(Image& atlas, glm::ivec2 at, const unsigned char* field, int w, int h)
 
 const Glyph& Font::glyph(char32_t c) const {
   assert(valid());
-  if (c < kFirstGlyph || c > kLastGlyph) c = kFallbackGlyph;
-  return glyphs[c - kFirstGlyph];
+  if (c >= kFirstGlyph && c <= kLastGlyph) return glyphs[c - kFirstGlyph];
+  const auto* extra = std::lower_bound(kExtraGlyphs.begin(), kExtraGlyphs.end(), c);
+  if (extra != kExtraGlyphs.end() && *extra == c) {
+    return glyphs[(kLastGlyph - kFirstGlyph + 1) + static_cast<std::size_t>(extra - kExtraGlyphs.begin())];
+  }
+  return glyphs[kFallbackGlyph - kFirstGlyph];
 }
 
 float Font::kern(char32_t left, char32_t right) const {
@@ -78,14 +82,17 @@ Font bakeFont(const FontBakeDef& def, Image& atlas, ShelfPacker& packer) {
 
   const float fieldScale = stbtt_ScaleForMappingEmToPixels(&info, def.emPixels);
   const float distanceScale = 128.0f / static_cast<float>(def.padding);
-  font.glyphs.resize(kLastGlyph - kFirstGlyph + 1);
+  std::vector<char32_t> codepoints;
+  for (char32_t c = kFirstGlyph; c <= kLastGlyph; ++c) codepoints.push_back(c);
+  codepoints.insert(codepoints.end(), kExtraGlyphs.begin(), kExtraGlyphs.end());
+  font.glyphs.resize(codepoints.size());
   std::vector<bool> missing(font.glyphs.size(), false);
   bool atlasFull = false;
-  for (char32_t c = kFirstGlyph; c <= kLastGlyph; ++c) {
-    Glyph& g = font.glyphs[c - kFirstGlyph];
-    const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(c));
+  for (std::size_t i = 0; i < codepoints.size(); ++i) {
+    Glyph& g = font.glyphs[i];
+    const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(codepoints[i]));
     if (index == 0) {
-      missing[c - kFirstGlyph] = true;
+      missing[i] = true;
       continue;
     }
     int advance = 0, bearing = 0;

@@ -2,6 +2,7 @@
 // Fonts baked once at start as signed-distance glyphs into the UI atlas (so one bake serves every size),
 // and text layout into glyph quads. Layout is pure: tests run it without a display.
 
+#include <array>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
@@ -17,6 +18,11 @@ namespace sk::desktop {
 inline constexpr char32_t kFirstGlyph = 32;  // space
 inline constexpr char32_t kLastGlyph = 255;  // basic Latin and Latin-1
 inline constexpr char32_t kFallbackGlyph = '?';
+// Beyond Latin-1, the marks a game's texts tend to use: dashes, quotes, bullet, ellipsis, euro, trade mark,
+// arrows, star, ticks. Sorted.
+inline constexpr std::array<char32_t, 19> kExtraGlyphs{0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                                       0x2026, 0x20AC, 0x2122, 0x2190, 0x2191, 0x2192, 0x2193,
+                                                       0x2605, 0x2606, 0x2713, 0x2714, 0x2716};
 
 struct Glyph {
   glm::vec2 atlasMin{0.0f};  // atlas pixels, bottom-left of the glyph's distance field
@@ -30,7 +36,7 @@ struct Font {
   float ascent = 0.0f;  // em units; descent is negative
   float descent = 0.0f;
   float lineGap = 0.0f;
-  std::vector<Glyph> glyphs;   // kFirstGlyph .. kLastGlyph
+  std::vector<Glyph> glyphs;   // kFirstGlyph .. kLastGlyph, then kExtraGlyphs
   std::vector<float> kerning;  // em units, printable ASCII pairs [left - 32][right - 32]
   float bakedEmPixels = 0.0f;  // em size in atlas pixels of the distance fields
   float fieldSpread = 0.0f;    // atlas pixels over which a field runs from its edge (0.5) to 0 or 1
