@@ -25,14 +25,24 @@ inline std::unique_ptr<App> makeGameApp(AppConfig config = {}) {
   return app;
 }
 
+// A box collider whose size the physics sees: the collider is switched off and on after the fields
+// are set, since a collider's shape is taken when it enters the world (and when its object moves).
+inline BoxCollider& addBox(Object& o, Vec3 size, Vec3 center = {0, 0, 0}, bool trigger = false) {
+  auto& box = o.addComponent<BoxCollider>();
+  box.size = size;
+  box.center = center;
+  box.isTrigger = trigger;
+  box.setEnabled(false);
+  box.setEnabled(true);
+  return box;
+}
+
 // Something that hurts the player vehicle: a box with a pursuer tag.
 inline Object& makePursuer(App& app, Vec3 at, const std::string& tag = "Enemy", const std::string& name = "Pursuer") {
   Object& o = app.createObject(name);
   o.setTag(tag);
   o.setPosition(at);
-  auto& box = o.addComponent<BoxCollider>();
-  box.size = {1, 1, 1};
-  box.center = {0, 0.8f, 0};
+  addBox(o, {1, 1, 1}, {0, 0.8f, 0});
   return o;
 }
 
