@@ -77,8 +77,8 @@ void BM_TenMinuteRun(benchmark::State& state) {
     benchmark::DoNotOptimize(score);
   }
   state.counters["finalScore"] = score;
-  state.counters["realTimeFactor"] = benchmark::Counter(600.0 * static_cast<double>(state.iterations()),
-                                                        benchmark::Counter::kIsRate);
+  state.counters["realTimeFactor"] =
+      benchmark::Counter(600.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TenMinuteRun)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

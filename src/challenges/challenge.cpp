@@ -11,35 +11,35 @@ using namespace sk::platform;
 namespace keys = sk::run::keys;
 
 namespace {
-constexpr float kCheckDelay = 0.5f;    // menu on screen → completion animation
-constexpr float kCloseDelay = 3.45f;   // completion animation → next rung
-constexpr float kBannerDelay = 3.0f;   // banner shown → paid and hidden
+constexpr float kCheckDelay = 0.5f;   // menu on screen → completion animation
+constexpr float kCloseDelay = 3.45f;  // completion animation → next rung
+constexpr float kBannerDelay = 3.0f;  // banner shown → paid and hidden
 constexpr int kBannerCoins = 10;
 constexpr std::size_t kAnimationChild = 3;
 }  // namespace
 
 const std::array<Rung, kRungs> kLadder = {{
-    {keys::Task1Combo, 4, false, -1},         // 0
-    {keys::TotalCombo, 5, true, 0},           // 1
-    {keys::Task1Combo, 3, false, -1},         // 2
-    {keys::TotalCombo, 10, true, 1},          // 3
-    {keys::Task1Combo, 12, false, -1},        // 4
-    {keys::TotalCombo, 14, true, 2},          // 5
-    {keys::Task1Combo, 16, false, -1},        // 6
-    {keys::TotalCombo, 20, true, 4},          // 7 (entry 3 serves no rung)
-    {keys::TotalCombo, 30, true, 5},          // 8
-    {keys::TotalCombo, 40, true, -1},         // 9
-    {keys::DestroyTotalCops, 5, true, 6},     // 10
-    {keys::DestroyCops, 8, false, -1},        // 11
-    {keys::DestroyTotalCops, 10, true, 7},    // 12
-    {keys::DestroyCops, 12, false, -1},       // 13
-    {keys::DestroyTotalCops, 14, true, 8},    // 14
-    {keys::DestroyCops, 16, false, -1},       // 15
-    {keys::DestroyTotalCops, 20, true, 9},    // 16
-    {keys::DestroyCops, 24, false, -1},       // 17
-    {keys::DestroyTotalCops, 30, true, 10},   // 18
-    {keys::DestroyTotalCops, 40, true, 11},   // 19
-    {keys::DestroyTotalCops, 50, true, 12},   // 20
+    {keys::Task1Combo, 4, false, -1},        // 0
+    {keys::TotalCombo, 5, true, 0},          // 1
+    {keys::Task1Combo, 3, false, -1},        // 2
+    {keys::TotalCombo, 10, true, 1},         // 3
+    {keys::Task1Combo, 12, false, -1},       // 4
+    {keys::TotalCombo, 14, true, 2},         // 5
+    {keys::Task1Combo, 16, false, -1},       // 6
+    {keys::TotalCombo, 20, true, 4},         // 7 (entry 3 serves no rung)
+    {keys::TotalCombo, 30, true, 5},         // 8
+    {keys::TotalCombo, 40, true, -1},        // 9
+    {keys::DestroyTotalCops, 5, true, 6},    // 10
+    {keys::DestroyCops, 8, false, -1},       // 11
+    {keys::DestroyTotalCops, 10, true, 7},   // 12
+    {keys::DestroyCops, 12, false, -1},      // 13
+    {keys::DestroyTotalCops, 14, true, 8},   // 14
+    {keys::DestroyCops, 16, false, -1},      // 15
+    {keys::DestroyTotalCops, 20, true, 9},   // 16
+    {keys::DestroyCops, 24, false, -1},      // 17
+    {keys::DestroyTotalCops, 30, true, 10},  // 18
+    {keys::DestroyTotalCops, 40, true, 11},  // 19
+    {keys::DestroyTotalCops, 50, true, 12},  // 20
 }};
 
 std::optional<Rung> rungAt(int challenge) {
@@ -152,6 +152,8 @@ void ChallengeCompleted::Close() {
   object().setActive(false);
 }
 
-void ChallengeCompleted::reflect(Reflect<ChallengeCompleted>& r) { r.action("Close", &ChallengeCompleted::Close); }
+void ChallengeCompleted::reflect(Reflect<ChallengeCompleted>& r) {
+  r.action("Close", &ChallengeCompleted::Close);
+}
 
 }  // namespace sk::challenges

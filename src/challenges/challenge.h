@@ -43,10 +43,10 @@ std::optional<Rung> rungAt(int challenge);
 
 class Challenge : public platform::Component {
  public:
-  platform::Ref<platform::Image> Fill;    // progress bar
-  std::vector<float> ChallengeCount;      // progress targets, at least 13 entries
+  platform::Ref<platform::Image> Fill;     // progress bar
+  std::vector<float> ChallengeCount;       // progress targets, at least 13 entries
   platform::ObjectRef ChallengeCompleted;  // the banner
-  platform::ObjectRef DailyChallenge;     // ladder panel: child 3 is the completion animation
+  platform::ObjectRef DailyChallenge;      // ladder panel: child 3 is the completion animation
 
   void onStart() override;
   void onUpdate() override;

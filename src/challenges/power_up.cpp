@@ -25,9 +25,16 @@ bool shopShown(const run::RuvoGameController& gc) { return gc.shopMenu && gc.sho
 // Rungs on which a full meter adds to "TotalCombo" whatever their state; rung 9 only while open.
 bool countsTotalCombo(int challenge, int complete) {
   switch (challenge) {
-    case 1: case 3: case 5: case 7: case 8: return true;
-    case 9: return complete == 0;
-    default: return false;
+    case 1:
+    case 3:
+    case 5:
+    case 7:
+    case 8:
+      return true;
+    case 9:
+      return complete == 0;
+    default:
+      return false;
   }
 }
 
@@ -86,7 +93,8 @@ void PowerUp::onUpdate() {
   if (gc && gc->gameStarted && !shopShown(*gc) && Player) object().setPosition(Player->position());
 
   if (Combo && Combo->shown() && combocount && gc)
-    if (Text* label = combocount->getComponent<Text>()) label->text = std::string("X").append(formatInt(gc->EnemyCount));
+    if (Text* label = combocount->getComponent<Text>())
+      label->text = std::string("X").append(formatInt(gc->EnemyCount));
 }
 
 void PowerUp::countFilling() {

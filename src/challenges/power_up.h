@@ -19,13 +19,13 @@ class PowerUp : public platform::Component {
  public:
   static constexpr float kRate = 0.7692308f;  // per second: full from empty, or empty from full, in 1.3 s
 
-  platform::ObjectRef Animatio;   // combo animation, shown while the combo is active
-  bool PowerActive = false;       // the combo is active (pursuers read it)
-  platform::ObjectRef Combo;      // combo display, shown while the combo is active
+  platform::ObjectRef Animatio;    // combo animation, shown while the combo is active
+  bool PowerActive = false;        // the combo is active (pursuers read it)
+  platform::ObjectRef Combo;       // combo display, shown while the combo is active
   platform::ObjectRef combocount;  // the multiplier label: a UI text and an animation
-  platform::ObjectRef Power;      // the meter image, looked up by the tag "pelmo" every frame
-  platform::ObjectRef ground;     // proximity image, looked up by the tag "ground" every frame
-  bool ok = false;                // a pursuer is inside the volume
+  platform::ObjectRef Power;       // the meter image, looked up by the tag "pelmo" every frame
+  platform::ObjectRef ground;      // proximity image, looked up by the tag "ground" every frame
+  bool ok = false;                 // a pursuer is inside the volume
 
   void onStart() override;
   void onUpdate() override;

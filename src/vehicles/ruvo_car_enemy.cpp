@@ -18,21 +18,36 @@ namespace keys = sk::run::keys;
 
 namespace {
 
-bool damagingTag(const Object& o) { return o.compareTag("Enemy") || o.compareTag("Player") || o.compareTag("Enemy1"); }
+bool damagingTag(const Object& o) {
+  return o.compareTag("Enemy") || o.compareTag("Player") || o.compareTag("Enemy1");
+}
 
 // Rungs on which a kill counts, with "ChallengeComplete" = `complete`.
 bool countsTotalKill(int c, int complete) {
   switch (c) {
-    case 10: case 12: case 14: case 16: case 18: case 19: return true;
-    case 20: return complete == 0;
-    default: return false;
+    case 10:
+    case 12:
+    case 14:
+    case 16:
+    case 18:
+    case 19:
+      return true;
+    case 20:
+      return complete == 0;
+    default:
+      return false;
   }
 }
 bool countsRunKill(int c, int complete) {
   switch (c) {
-    case 11: case 13: case 15: return true;
-    case 17: return complete == 0;
-    default: return false;
+    case 11:
+    case 13:
+    case 15:
+      return true;
+    case 17:
+      return complete == 0;
+    default:
+      return false;
   }
 }
 
@@ -79,7 +94,8 @@ void RuvoCarEnemy::onUpdate() {
   drive(object(), speed, dt);
 
   if (health > 0) {
-    if (Object* target = app().shared<RuvoCarEnemyShared>().targetPlayer.get()) targetPosition = target->position();
+    if (Object* target = app().shared<RuvoCarEnemyShared>().targetPlayer.get())
+      targetPosition = target->position();
     if (healthBar)
       if (Object* cam = mainCameraObject()) healthBar->lookAt(cam->position());
   } else if (healthBar && healthBar->shown()) {
@@ -195,7 +211,8 @@ void RuvoCarEnemy::DelayedDie() {
     holdsClock_ = true;
     ++app().shared<RuvoCarEnemyShared>().clockHolds;
     if (pu->combocount)
-      if (Animation* anim = pu->combocount->getComponent<Animation>(); anim && !anim->isPlaying()) anim->play();
+      if (Animation* anim = pu->combocount->getComponent<Animation>(); anim && !anim->isPlaying())
+        anim->play();
   }
   countKill();
   if (Object* ch = chassis.get())
@@ -208,7 +225,8 @@ void RuvoCarEnemy::countKill() {
   Store& store = app().store();
   const int c = keys::get(store, keys::Challenge);
   const int complete = keys::get(store, keys::ChallengeComplete);
-  if (countsTotalKill(c, complete)) keys::set(store, keys::DestroyTotalCops, keys::get(store, keys::DestroyTotalCops) + 1);
+  if (countsTotalKill(c, complete))
+    keys::set(store, keys::DestroyTotalCops, keys::get(store, keys::DestroyTotalCops) + 1);
   if (countsRunKill(c, complete) && keys::get(store, keys::Singlerun) == 0)
     keys::set(store, keys::DestroyCops, keys::get(store, keys::DestroyCops) + 1);
 }
@@ -220,7 +238,8 @@ void RuvoCarEnemy::Die() {
 }
 
 void RuvoCarEnemy::explode() {
-  if (deathEffect) app().instantiate(*deathEffect, {.position = object().position(), .rotation = object().rotation()});
+  if (deathEffect)
+    app().instantiate(*deathEffect, {.position = object().position(), .rotation = object().rotation()});
   object().destroy();
 }
 

@@ -36,8 +36,8 @@ struct RuvoCarEnemyShared {
 
 class RuvoCarEnemy : public platform::Component, public Motion {
  public:
-  static constexpr float kZoneSpeed = 16.5f;        // at once on entering a "123" zone
-  static constexpr float kZoneSpeedLater = 17.0f;   // 3 s later (speed1)
+  static constexpr float kZoneSpeed = 16.5f;       // at once on entering a "123" zone
+  static constexpr float kZoneSpeedLater = 17.0f;  // 3 s later (speed1)
   static constexpr float kZoneDelay = 3.0f;
   static constexpr float kNoSteerDistance = 2.0f;  // no chase steering this close to the player
 
@@ -45,7 +45,7 @@ class RuvoCarEnemy : public platform::Component, public Motion {
   platform::Ref<challenges::PowerUp> power;
   float health = 10;
   float healthMax = 0;
-  platform::ObjectRef healthBar;               // child "HealthBar", if any
+  platform::ObjectRef healthBar;                 // child "HealthBar", if any
   platform::Ref<platform::Image> healthBarFill;  // image at "HealthBar/Empty/Full"
   float hurtDelay = 2;
   platform::Color hurtFlashColor{0.5f, 0.5f, 0.5f, 127.5f};

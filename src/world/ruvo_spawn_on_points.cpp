@@ -25,7 +25,8 @@ int RuvoSpawnOnPoints::enemyCap(int score) {
 
 void RuvoSpawnOnPoints::onStart() {
   auto& shared = app().shared<SpawnOnPointsShared>();
-  if (!shared.gameController) shared.gameController = Ref<run::RuvoGameController>(app().findComponent<run::RuvoGameController>());
+  if (!shared.gameController)
+    shared.gameController = Ref<run::RuvoGameController>(app().findComponent<run::RuvoGameController>());
 }
 
 void RuvoSpawnOnPoints::again() {
@@ -89,9 +90,15 @@ void RuvoSpawnOnPoints::stepGroup(int index, Placement placement) {
     return;
   }
   switch (placement) {
-    case Placement::Points: Spawn(g.spawnObjects, g.spawnIndex); break;
-    case Placement::SumbrinPoints: Spawn1(g.spawnObjects, g.spawnIndex); break;
-    case Placement::Anchor: Spawn2(g.spawnObjects, g.spawnIndex); break;
+    case Placement::Points:
+      Spawn(g.spawnObjects, g.spawnIndex);
+      break;
+    case Placement::SumbrinPoints:
+      Spawn1(g.spawnObjects, g.spawnIndex);
+      break;
+    case Placement::Anchor:
+      Spawn2(g.spawnObjects, g.spawnIndex);
+      break;
   }
   g.spawnIndex += 1;
   if (g.spawnIndex > static_cast<int>(g.spawnObjects.size()) - 1) g.spawnIndex = 0;
@@ -108,7 +115,8 @@ void RuvoSpawnOnPoints::Spawn1(const std::vector<TemplateRef>& spawnArray, int s
 
 void RuvoSpawnOnPoints::Spawn2(const std::vector<TemplateRef>& spawnArray, int spawnIndex) {
   if (!Hellicopter)
-    warnOnce("RuvoSpawnOnPoints on \"" + object().path() + "\": Hellicopter is not set; copies stay at their template's place");
+    warnOnce("RuvoSpawnOnPoints on \"" + object().path() +
+             "\": Hellicopter is not set; copies stay at their template's place");
   copyAt(spawnArray, spawnIndex, Hellicopter.get());
 }
 

@@ -1,10 +1,11 @@
 // The challenge ladder on a small fixture: a menu canvas, the progress bar, the banner and the ladder
 // panel with its animation child. Game time at a fixed 1/30 s.
+#include "challenges/challenge.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "challenges/challenge.h"
 #include "common/fixtures.h"
 #include "platform/presentation.h"
 #include "platform/store.h"
@@ -69,8 +70,8 @@ struct RungCase {
   int rung;
   const char* counter;
   int goal;
-  bool total;       // the counter is zeroed when the rung is marked
-  float progress;   // ChallengeCount entry the menu's bar divides by; 0: the bar is left alone
+  bool total;      // the counter is zeroed when the rung is marked
+  float progress;  // ChallengeCount entry the menu's bar divides by; 0: the bar is left alone
 };
 
 class LadderRungs : public Ladder, public ::testing::WithParamInterface<RungCase> {};
@@ -102,17 +103,18 @@ TEST_P(LadderRungs, MarksAtItsGoalAndShowsItsProgressOnTheMenu) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LadderRungs,
-    ::testing::Values(RungCase{0, "Task1Combo", 4, false, 0}, RungCase{1, "TotalCombo", 5, true, 5},
-                      RungCase{2, "Task1Combo", 3, false, 0}, RungCase{3, "TotalCombo", 10, true, 10},
-                      RungCase{4, "Task1Combo", 12, false, 0}, RungCase{5, "TotalCombo", 14, true, 14},
-                      RungCase{6, "Task1Combo", 16, false, 0}, RungCase{7, "TotalCombo", 20, true, 20},
-                      RungCase{8, "TotalCombo", 30, true, 30}, RungCase{9, "TotalCombo", 40, true, 0},
-                      RungCase{10, "DestroyTotalCops", 5, true, 5}, RungCase{11, "DestroyCops", 8, false, 0},
-                      RungCase{12, "DestroyTotalCops", 10, true, 10}, RungCase{13, "DestroyCops", 12, false, 0},
-                      RungCase{14, "DestroyTotalCops", 14, true, 14}, RungCase{15, "DestroyCops", 16, false, 0},
-                      RungCase{16, "DestroyTotalCops", 20, true, 20}, RungCase{17, "DestroyCops", 24, false, 0},
-                      RungCase{18, "DestroyTotalCops", 30, true, 30}, RungCase{19, "DestroyTotalCops", 40, true, 40},
-                      RungCase{20, "DestroyTotalCops", 50, true, 50}),
+    ::testing::Values(
+        RungCase{0, "Task1Combo", 4, false, 0}, RungCase{1, "TotalCombo", 5, true, 5},
+        RungCase{2, "Task1Combo", 3, false, 0}, RungCase{3, "TotalCombo", 10, true, 10},
+        RungCase{4, "Task1Combo", 12, false, 0}, RungCase{5, "TotalCombo", 14, true, 14},
+        RungCase{6, "Task1Combo", 16, false, 0}, RungCase{7, "TotalCombo", 20, true, 20},
+        RungCase{8, "TotalCombo", 30, true, 30}, RungCase{9, "TotalCombo", 40, true, 0},
+        RungCase{10, "DestroyTotalCops", 5, true, 5}, RungCase{11, "DestroyCops", 8, false, 0},
+        RungCase{12, "DestroyTotalCops", 10, true, 10}, RungCase{13, "DestroyCops", 12, false, 0},
+        RungCase{14, "DestroyTotalCops", 14, true, 14}, RungCase{15, "DestroyCops", 16, false, 0},
+        RungCase{16, "DestroyTotalCops", 20, true, 20}, RungCase{17, "DestroyCops", 24, false, 0},
+        RungCase{18, "DestroyTotalCops", 30, true, 30}, RungCase{19, "DestroyTotalCops", 40, true, 40},
+        RungCase{20, "DestroyTotalCops", 50, true, 50}),
     [](const auto& info) { return "Rung" + std::to_string(info.param.rung); });
 
 TEST_F(Ladder, ACounterOfAnotherKindDoesNotMarkTheRung) {
@@ -183,7 +185,8 @@ TEST_F(Ladder, AdvancesOverTheMenuHalfASecondThenThreePointFourFiveSecondsLater)
   EXPECT_FALSE(panel->child(3)->activeSelf());
   EXPECT_FALSE(animator->enabled());
   EXPECT_FLOAT_EQ(fill->fillAmount(), 0);
-  for (const char* k : {"Task1Combo", "TotalCombo", "DestroyCops", "DestroyTotalCops"}) EXPECT_EQ(get(k), 0) << k;
+  for (const char* k : {"Task1Combo", "TotalCombo", "DestroyCops", "DestroyTotalCops"})
+    EXPECT_EQ(get(k), 0) << k;
   // The one-run goal held all along the animation, yet the rung closed once.
   seconds(10);
   EXPECT_EQ(app->log().count("Close Animation"), 1u);

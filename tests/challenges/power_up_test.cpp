@@ -1,10 +1,11 @@
 // The combo meter with real trigger contacts: a capsule volume on the meter's object, a player and
 // pursuers with box colliders, the meter and proximity images found by tag. Fixed frame time 1/30 s.
+#include "challenges/power_up.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "challenges/power_up.h"
 #include "common/fixtures.h"
 #include "platform/physics.h"
 #include "platform/store.h"
@@ -169,8 +170,9 @@ TEST_P(ComboMeterTags, OnlySomePursuerTagsCharge) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ComboMeterTags,
-                         ::testing::Values(TagCase{"Enemy", true}, TagCase{"Enemy1", false}, TagCase{"Enemy2", false},
-                                           TagCase{"Enemy3", true}, TagCase{"Enemy4", true}, TagCase{"Enemy5", true},
+                         ::testing::Values(TagCase{"Enemy", true}, TagCase{"Enemy1", false},
+                                           TagCase{"Enemy2", false}, TagCase{"Enemy3", true},
+                                           TagCase{"Enemy4", true}, TagCase{"Enemy5", true},
                                            TagCase{"Enemy6", true}, TagCase{"Enemy7", true},
                                            TagCase{"Untagged", false}),
                          [](const auto& info) { return std::string(info.param.tag); });

@@ -1,5 +1,7 @@
 // The pursuit car on a small fixture: a controller whose run is on, a still player vehicle, a combo
 // meter whose state the tests set, and cars built in code. Fixed frame time 1/30 s.
+#include "vehicles/ruvo_car_enemy.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +14,6 @@
 #include "platform/ui.h"
 #include "run/ruvo_game_controller.h"
 #include "vehicles/ruvo_car.h"
-#include "vehicles/ruvo_car_enemy.h"
 
 namespace sk::test {
 namespace {
@@ -148,8 +149,8 @@ TEST_P(PursuitCarHits, TheHitEffectNeedsHealthForOneMoreHit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PursuitCarHits,
-                         ::testing::Values(HitCase{10, 1, 8}, HitCase{4, 1, 2}, HitCase{1, 1, 0}, HitCase{10, 3, 2},
-                                           HitCase{10, 5, 0}));
+                         ::testing::Values(HitCase{10, 1, 8}, HitCase{4, 1, 2}, HitCase{1, 1, 0},
+                                           HitCase{10, 3, 2}, HitCase{10, 5, 0}));
 
 TEST_F(PursuitCar, ASecondContactInTheHurtWindowOnlyChangesTheSpeedZone) {
   RuvoCarEnemy& car = cop();
@@ -212,12 +213,13 @@ TEST_P(PursuitCarKills, AKillWhileThePlayerLivesFeedsTheCountersOfTheRung) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PursuitCarKills,
-                         ::testing::Values(KillCase{10, 0, 0, 1, 0}, KillCase{18, 0, 0, 1, 0}, KillCase{18, 1, 0, 1, 0},
-                                           KillCase{19, 1, 10, 1, 0}, KillCase{20, 0, 0, 1, 0},
-                                           KillCase{20, 1, 0, 0, 0}, KillCase{11, 0, 0, 0, 1},
-                                           KillCase{15, 1, 0, 0, 1}, KillCase{11, 0, 10, 0, 0},
-                                           KillCase{17, 0, 0, 0, 1}, KillCase{17, 1, 0, 0, 0},
-                                           KillCase{9, 0, 0, 0, 0}, KillCase{21, 0, 0, 0, 0}),
+                         ::testing::Values(KillCase{10, 0, 0, 1, 0}, KillCase{18, 0, 0, 1, 0},
+                                           KillCase{18, 1, 0, 1, 0}, KillCase{19, 1, 10, 1, 0},
+                                           KillCase{20, 0, 0, 1, 0}, KillCase{20, 1, 0, 0, 0},
+                                           KillCase{11, 0, 0, 0, 1}, KillCase{15, 1, 0, 0, 1},
+                                           KillCase{11, 0, 10, 0, 0}, KillCase{17, 0, 0, 0, 1},
+                                           KillCase{17, 1, 0, 0, 0}, KillCase{9, 0, 0, 0, 0},
+                                           KillCase{21, 0, 0, 0, 0}),
                          [](const auto& info) {
                            const KillCase& c = info.param;
                            return "Rung" + std::to_string(c.rung) + "Complete" + std::to_string(c.complete) +
@@ -284,7 +286,7 @@ TEST_F(PursuitCar, KillsInOneFrameRestartTheClockOnceAndADespawnDoesNotRestartIt
   seconds(1);
   const int afterBonus = gc->score;
   EXPECT_EQ(afterBonus, 12 + 1);  // two bonuses and the first tick of the restarted clock
-  idle.object().destroy();         // removed far away, not killed
+  idle.object().destroy();        // removed far away, not killed
   seconds(10);
   EXPECT_EQ(gc->score - afterBonus, 10) << "one tick per second";
 }
@@ -356,14 +358,14 @@ TEST_P(PursuitCarSteering, FeelersFirstThenTheChase) {
   EXPECT_EQ(car.steering(), c.input) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PursuitCarSteering,
-    ::testing::Values(SteerCase{"RightAhead", {10, 0, 10}, false, 1}, SteerCase{"LeftAhead", {-10, 0, 10}, false, -1},
-                      SteerCase{"StraightAhead", {0, 0, 10}, false, 0},
-                      SteerCase{"RightWithinTwoUnits", {1.5f, 0, 1}, false, 0},
-                      SteerCase{"RightFeelerSeesThePlayer", {1, 0, 2.5f}, true, -1},
-                      SteerCase{"LeftFeelerSeesThePlayer", {-1, 0, 2.5f}, true, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, PursuitCarSteering,
+                         ::testing::Values(SteerCase{"RightAhead", {10, 0, 10}, false, 1},
+                                           SteerCase{"LeftAhead", {-10, 0, 10}, false, -1},
+                                           SteerCase{"StraightAhead", {0, 0, 10}, false, 0},
+                                           SteerCase{"RightWithinTwoUnits", {1.5f, 0, 1}, false, 0},
+                                           SteerCase{"RightFeelerSeesThePlayer", {1, 0, 2.5f}, true, -1},
+                                           SteerCase{"LeftFeelerSeesThePlayer", {-1, 0, 2.5f}, true, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PursuitCar, CloseToThePlayerItDrivesStraightAndItsBodyRelaxes) {
   player->setPosition({1.2f, 0, 1.2f});

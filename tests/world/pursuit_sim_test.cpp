@@ -1,14 +1,13 @@
 // A whole run of the real game scene through the headless runner: the player taps Start and then
 // leaves the vehicle alone; pursuers spawn, ram it and end the run.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
-
-#include <sys/wait.h>
 
 #include "common/fixtures.h"
 
@@ -60,8 +59,8 @@ class PursuitRun : public ::testing::Test {
   }
   json run(int seed, const std::string& name) {
     const std::string out = dir.file(name);
-    EXPECT_EQ(runSim("--scene RuvoGame --seconds " + std::to_string(kSeconds) + " --seed " + std::to_string(seed) +
-                     " --script " + dir.file("start.json") + " --dump " + out),
+    EXPECT_EQ(runSim("--scene RuvoGame --seconds " + std::to_string(kSeconds) + " --seed " +
+                     std::to_string(seed) + " --script " + dir.file("start.json") + " --dump " + out),
               0);
     return readJson(out);
   }

@@ -1,5 +1,7 @@
 // The spawn-point spawner on small fixtures: score bands, group timers, cyclic order, per-tag gates,
 // the group-3 latch, placement, and nothing while switched off. Fixed frame time 1/30 s.
+#include "world/ruvo_spawn_on_points.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "common/fixtures.h"
 #include "run/ruvo_game_controller.h"
-#include "world/ruvo_spawn_on_points.h"
 
 namespace sk::test {
 namespace {
@@ -95,10 +96,11 @@ TEST_P(SpawnerBands, GroupZeroCreatesBelowTheCapOfTheScoreBand) {
 INSTANTIATE_TEST_SUITE_P(Table, SpawnerBands,
                          ::testing::Values(BandCase{-4, 0, true}, BandCase{0, 0, true}, BandCase{0, 1, false},
                                            BandCase{5, 0, true}, BandCase{5, 1, false}, BandCase{6, 1, true},
-                                           BandCase{8, 2, false}, BandCase{9, 2, true}, BandCase{11, 3, false},
-                                           BandCase{12, 0, false}, BandCase{13, 0, false},
-                                           BandCase{14, 0, false}, BandCase{15, 3, true},
-                                           BandCase{15, 4, false}, BandCase{5000, 3, true}));
+                                           BandCase{8, 2, false}, BandCase{9, 2, true},
+                                           BandCase{11, 3, false}, BandCase{12, 0, false},
+                                           BandCase{13, 0, false}, BandCase{14, 0, false},
+                                           BandCase{15, 3, true}, BandCase{15, 4, false},
+                                           BandCase{5000, 3, true}));
 
 TEST_F(Spawner, TheNextEnemyFollowsOnlyAfterTheFirstIsGoneAndTheTimerRanOut) {
   group(0).spawnObjects = {makeTemplate("Cop", "Enemy")};
@@ -147,7 +149,8 @@ TEST_F(Spawner, ACopyIsCountedFromTheNextFrameOn) {
 // --- timers and cyclic order -----------------------------------------------------------------------
 
 TEST_F(Spawner, GroupsOneAndTwoRunOnTheirTimersInCyclicOrderWhateverTheScore) {
-  group(1).spawnObjects = {makeTemplate("A", "Enemy1"), makeTemplate("B", "Enemy1"), makeTemplate("C", "Enemy1")};
+  group(1).spawnObjects = {makeTemplate("A", "Enemy1"), makeTemplate("B", "Enemy1"),
+                           makeTemplate("C", "Enemy1")};
   group(1).spawnRate = 1;
   group(2).spawnObjects = {makeTemplate("D", "Enemy7")};
   group(2).spawnRate = 2;
@@ -234,7 +237,8 @@ TEST_P(SpawnerTagGates, OpensAtItsScoreWithNoneOfItsTagAlive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SpawnerTagGates,
-                         ::testing::Values(TagGateCase{3, "Enemy2", 100, true}, TagGateCase{4, "Enemy4", 300, false},
+                         ::testing::Values(TagGateCase{3, "Enemy2", 100, true},
+                                           TagGateCase{4, "Enemy4", 300, false},
                                            TagGateCase{5, "Enemy5", 450, false},
                                            TagGateCase{6, "Enemy6", 600, false},
                                            TagGateCase{8, "Enemy3", 1000, true}),
