@@ -81,6 +81,7 @@ MappedInput mapInput(const RawInput& raw, const InputMapDef& def) {
     }
   }
   out.toggleFullscreen = raw.key(Key::F11).presses > 0;
+  out.deleteHeld = raw.key(Key::Delete).held;
   out.quit = raw.closeRequested;
   return out;
 }

@@ -10,8 +10,8 @@
 
 namespace sk::desktop {
 
-enum class Key : std::uint8_t { A, D, Left, Right, Enter, Escape, Backspace, F11 };
-inline constexpr int kKeyCount = 8;
+enum class Key : std::uint8_t { A, D, Left, Right, Enter, Escape, Backspace, F11, Delete };
+inline constexpr int kKeyCount = 9;
 inline constexpr int kGamepadCount = 4;
 
 // One key or button over a frame. A press and release inside one frame shows as held false with one press
@@ -68,6 +68,7 @@ struct MappedInput {
   std::vector<bool> focusChanges;  // true: focus came back
   std::vector<bool> pauseChanges;  // true: the app went to the background (iconified)
   bool toggleFullscreen = false;   // F11 went down
+  bool deleteHeld = false;         // the developer's store reset (honoured only with --dev)
   bool quit = false;               // the window was asked to close
 };
 

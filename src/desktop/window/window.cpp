@@ -45,6 +45,9 @@ bool keyOf(int glfwKey, Key& out) {
     case GLFW_KEY_F11:
       out = Key::F11;
       return true;
+    case GLFW_KEY_DELETE:
+      out = Key::Delete;
+      return true;
     default:
       return false;
   }

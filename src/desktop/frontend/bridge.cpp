@@ -1,0 +1,243 @@
+#include "desktop/frontend/bridge.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/app.h"
+#include "platform/presentation.h"
+#include "platform/sdk.h"
+#include "platform/ui.h"
+
+namespace sk::desktop {
+
+namespace p = sk::platform;
+
+namespace {
+
+glm::mat4 modelOf(const p::Object& o) {
+  glm::mat4 m = glm::translate(glm::mat4(1.0f), o.position());
+  m *= glm::mat4_cast(o.rotation());
+  return glm::scale(m, o.lossyScale());
+}
+
+Primitive primitiveOf(p::MeshShape s) {
+  switch (s) {
+    case p::MeshShape::Cube: return Primitive::Cube;
+    case p::MeshShape::Sphere: return Primitive::Sphere;
+    case p::MeshShape::Cylinder: return Primitive::Cylinder;
+    case p::MeshShape::Capsule: return Primitive::Capsule;
+    case p::MeshShape::Plane: return Primitive::Plane;
+    case p::MeshShape::Quad: return Primitive::Quad;
+  }
+  return Primitive::Cube;
+}
+
+UiRectArea areaOf(const p::UiRect& r) { return {{r.x, r.y}, {r.w, r.h}}; }
+
+void alignOf(p::TextAnchor a, TextAlign& h, TextVAlign& v) {
+  const int i = static_cast<int>(a);
+  h = i % 3 == 0 ? TextAlign::Left : (i % 3 == 1 ? TextAlign::Centre : TextAlign::Right);
+  v = i / 3 == 0 ? TextVAlign::Top : (i / 3 == 1 ? TextVAlign::Middle : TextVAlign::Bottom);
+}
+
+// Buttons tint their image when pressed, as touch controls do.
+glm::vec4 buttonTint(const p::Object& o, glm::vec4 c) {
+  if (const auto* b = o.getComponent<p::Button>()) {
+    if (!b->interactable) return {c.r * 0.6f, c.g * 0.6f, c.b * 0.6f, c.a * 0.8f};
+    if (b->pressed()) return {c.r * 0.8f, c.g * 0.8f, c.b * 0.8f, c.a};
+  }
+  return c;
+}
+
+UiDraw uiItem(const p::UiDrawItem& item) {
+  if (item.image) {
+    const p::Image& img = *item.image;
+    UiRect r;
+    r.area = areaOf(item.rect);
+    r.colour = buttonTint(*item.object, img.colour);
+    r.sprite = img.sprite;
+    r.fillAmount = img.fillMethod == p::FillMethod::None ? 1.0f : img.fillAmount();
+    r.fillMethod = img.fillMethod == p::FillMethod::Vertical    ? FillMethod::Vertical
+                   : img.fillMethod == p::FillMethod::Radial360 ? FillMethod::Radial360
+                                                                : FillMethod::Horizontal;
+    r.fillOrigin = img.fillOrigin;
+    r.fillClockwise = img.fillClockwise;
+    r.cornerRadius = img.sprite.empty() && item.object->getComponent<p::Button>() ? 10.0f * item.scale : 0.0f;
+    if (item.clipped) r.clip = areaOf(item.clip);
+    return r;
+  }
+  const p::Text& t = *item.text;
+  UiText x;
+  x.area = areaOf(item.rect);
+  x.text = t.text;
+  x.fontSize = t.fontSize * item.scale;
+  x.colour = t.colour;
+  alignOf(t.alignment, x.align, x.verticalAlign);
+  x.bold = t.bold;
+  x.wrap = t.wrap;
+  // A soft shadow keeps light text readable over the bright world.
+  if (t.colour.r + t.colour.g + t.colour.b > 1.5f) x.shadowColour = {0, 0, 0, 0.55f * t.colour.a};
+  if (item.clipped) x.clip = areaOf(item.clip);
+  return x;
+}
+
+void addOverlay(DrawList& list, glm::ivec2 fb, p::App& app, const Overlay& overlay) {
+  const glm::vec2 size(fb);
+  if (app.toast().visible()) {
+    UiText t;
+    t.text = app.toast().text();
+    t.fontSize = std::max(16.0f, size.y * 0.03f);
+    const float w = std::min(size.x * 0.8f, t.fontSize * 0.6f * static_cast<float>(t.text.size()) + 40.0f);
+    UiRect back;
+    back.area = {{(size.x - w) * 0.5f, size.y * 0.12f}, {w, t.fontSize * 2.0f}};
+    back.colour = {0.1f, 0.1f, 0.12f, 0.85f};
+    back.cornerRadius = t.fontSize;
+    t.area = back.area;
+    t.align = TextAlign::Centre;
+    list.ui.push_back(back);
+    list.ui.push_back(t);
+  }
+  if (!overlay.adShowing) return;
+  UiRect shade;
+  shade.area = {{0, 0}, size};
+  shade.colour = {0.05f, 0.06f, 0.1f, 0.94f};
+  list.ui.push_back(shade);
+  UiText title;
+  title.area = {{0, size.y * 0.5f}, {size.x, size.y * 0.2f}};
+  title.text = "Advertisement";
+  title.fontSize = size.y * 0.07f;
+  title.bold = true;
+  title.align = TextAlign::Centre;
+  list.ui.push_back(title);
+  UiText info;
+  info.area = {{0, size.y * 0.35f}, {size.x, size.y * 0.12f}};
+  char buf[96];
+  if (overlay.adRemaining > 0)
+    std::snprintf(buf, sizeof buf, "Reward in %d s", static_cast<int>(std::ceil(overlay.adRemaining)));
+  else
+    std::snprintf(buf, sizeof buf, "Reward earned");
+  info.text = buf;
+  info.fontSize = size.y * 0.04f;
+  info.align = TextAlign::Centre;
+  info.colour = {0.8f, 0.85f, 1.0f, 1.0f};
+  list.ui.push_back(info);
+  UiRect close;
+  close.area = adCloseButton(fb);
+  close.colour = {0.85f, 0.2f, 0.25f, 1.0f};
+  close.cornerRadius = close.area.size.y * 0.5f;
+  list.ui.push_back(close);
+  UiText x;
+  x.area = close.area;
+  x.text = "Close";
+  x.fontSize = close.area.size.y * 0.45f;
+  x.bold = true;
+  x.align = TextAlign::Centre;
+  list.ui.push_back(x);
+}
+
+}  // namespace
+
+UiRectArea adCloseButton(glm::ivec2 fb) {
+  const float h = std::max(36.0f, static_cast<float>(fb.y) * 0.07f);
+  return {{static_cast<float>(fb.x) - h * 3.4f, static_cast<float>(fb.y) - h * 1.4f}, {h * 3.0f, h}};
+}
+
+std::vector<DrawList> buildDrawLists(p::App& app, glm::ivec2 fb, const Overlay& overlay) {
+  // The world, once; every camera sees the same meshes.
+  std::vector<MeshDraw> meshes;
+  std::vector<WorldUi> worldUi;
+  for (auto& obj : app.objects()) {
+    if (!obj->shown()) continue;
+    for (auto& c : obj->components()) {
+      if (!c->enabled()) continue;
+      if (auto* mr = dynamic_cast<p::MeshRenderer*>(c.get())) {
+        const p::Material* mat = mr->firstMaterial();
+        MeshDraw d;
+        d.primitive = primitiveOf(mr->shape);
+        d.model = modelOf(*obj);
+        if (mat) {
+          d.colour = mat->colour;
+          d.texture = mat->mainTexture;
+          d.textureOffset = mat->mainTextureOffset;
+          d.textureScale = mat->mainTextureScale;
+          d.emission = mat->emission;
+        }
+        d.castsShadow = mr->castShadows;
+        meshes.push_back(std::move(d));
+      } else if (auto* tm = dynamic_cast<p::TextMesh*>(c.get())) {
+        WorldUi w;
+        // One world unit per line: the text's pixels become hundredths of a unit.
+        w.model = glm::scale(modelOf(*obj), glm::vec3(0.01f * tm->fontSize));
+        UiText t;
+        t.text = tm->text;
+        t.fontSize = 100.0f;
+        t.colour = tm->colour;
+        t.align = TextAlign::Centre;
+        t.area = {{-500, -50}, {1000, 100}};
+        w.items.push_back(t);
+        worldUi.push_back(std::move(w));
+      } else if (auto* sr = dynamic_cast<p::SpriteRenderer*>(c.get())) {
+        WorldUi w;
+        w.model = glm::scale(modelOf(*obj), glm::vec3(0.01f));
+        UiRect r;
+        r.sprite = sr->sprite;
+        r.colour = sr->colour;
+        r.area = {{-50, -50}, {100, 100}};
+        w.items.push_back(r);
+        worldUi.push_back(std::move(w));
+      }
+    }
+  }
+
+  p::UiSystem& ui = p::ui(app);
+  ui.layout();
+  std::vector<UiDraw> screenUi;
+  std::vector<std::pair<const p::Object*, WorldUi>> canvasUi;
+  for (const p::UiDrawItem& item : ui.drawList()) {
+    if (!item.worldSpace) {
+      screenUi.push_back(uiItem(item));
+      continue;
+    }
+    const p::Object* canvasObject = &item.canvas->object();
+    auto it = std::find_if(canvasUi.begin(), canvasUi.end(), [&](auto& e) { return e.first == canvasObject; });
+    if (it == canvasUi.end()) {
+      canvasUi.push_back({canvasObject, WorldUi{modelOf(*canvasObject), {}}});
+      it = std::prev(canvasUi.end());
+    }
+    it->second.items.push_back(uiItem(item));
+  }
+  for (auto& [o, w] : canvasUi) worldUi.push_back(std::move(w));
+
+  std::vector<const p::Camera*> cameras;
+  for (p::Camera* cam : app.findComponents<p::Camera>())
+    if (cam->enabled()) cameras.push_back(cam);
+  std::stable_sort(cameras.begin(), cameras.end(), [](auto* a, auto* b) { return a->depth < b->depth; });
+
+  std::vector<DrawList> lists;
+  for (std::size_t i = 0; i < cameras.size(); ++i) {
+    const p::Camera& cam = *cameras[i];
+    DrawList list;
+    list.camera.position = cam.object().position();
+    list.camera.rotation = cam.object().rotation();
+    list.camera.fovDegrees = cam.fieldOfView;
+    list.camera.nearPlane = cam.near;
+    list.camera.farPlane = cam.far;
+    list.camera.clearColour = cam.clearColour;
+    list.camera.viewport = cam.viewport;
+    list.camera.orthographic = cam.orthographic;
+    list.camera.orthographicSize = cam.orthographicSize;
+    list.clearScreen = i == 0;
+    list.meshes = meshes;
+    list.worldUi = worldUi;
+    lists.push_back(std::move(list));
+  }
+  if (lists.empty()) lists.emplace_back();  // no camera: the UI over the sky colour
+  lists.back().ui = std::move(screenUi);
+  addOverlay(lists.back(), fb, app, overlay);
+  return lists;
+}
+
+}  // namespace sk::desktop

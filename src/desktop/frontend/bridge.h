@@ -1,0 +1,28 @@
+// Reads the engine's presentation state and laid-out UI into the renderer's draw lists. Holds no game
+// rule and changes nothing in the engine but the UI layout.
+#pragma once
+
+#include <vector>
+
+#include "desktop/render/draw_list.h"
+
+namespace sk::platform {
+class App;
+}
+
+namespace sk::desktop {
+
+struct Overlay {
+  bool adShowing = false;
+  double adRemaining = 0;  // seconds
+  bool adRewarded = false;
+};
+
+// One draw list per enabled camera in ascending depth (the first clears the screen); the UI, toasts
+// and the overlay go on the last. `framebuffer` is the size in pixels the UI was laid out for.
+std::vector<DrawList> buildDrawLists(platform::App& app, glm::ivec2 framebuffer, const Overlay& overlay = {});
+
+// The close button of the advertisement overlay, in pixels from the bottom-left.
+UiRectArea adCloseButton(glm::ivec2 framebuffer);
+
+}  // namespace sk::desktop

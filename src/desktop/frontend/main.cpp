@@ -1,0 +1,161 @@
+// skerryrun-play: the game in a window, with picture and sound. It drives the engine with real frame
+// times, feeds it the window's input and draws what the engine shows; no game rule lives here.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "desktop/audio/audio_out.h"
+#include "desktop/frontend/audio_sync.h"
+#include "desktop/frontend/bridge.h"
+#include "desktop/frontend/options.h"
+#include "desktop/render/renderer.h"
+#include "desktop/window/screenshot.h"
+#include "desktop/window/window.h"
+#include "game.h"
+#include "platform/app.h"
+#include "platform/script.h"
+#include "platform/sdk.h"
+#include "platform/store.h"
+
+using namespace sk;
+using namespace sk::desktop;
+
+namespace {
+
+constexpr int kGlfwKeyDelete = 261;  // the engine's raw key code for Delete
+
+int fail(const std::string& line) {
+  std::fprintf(stderr, "skerryrun play: %s\n", line.c_str());
+  return 2;
+}
+
+bool inside(const UiRectArea& r, glm::vec2 p) {
+  return p.x >= r.min.x && p.y >= r.min.y && p.x <= r.min.x + r.size.x && p.y <= r.min.y + r.size.y;
+}
+
+// Hands the window's input to the engine, unless the advertisement overlay takes it.
+void feedInput(platform::App& app, const MappedInput& in, bool overlayUp) {
+  platform::Input& engine = app.input();
+  engine.setScreen(in.screenSize.x, in.screenSize.y);
+  engine.setKey(kGlfwKeyDelete, in.deleteHeld);
+  if (overlayUp) {
+    engine.setAxisRaw("Horizontal", 0);
+    engine.setButton("Submit", false);
+    engine.setButton("Cancel", false);
+    return;
+  }
+  engine.setAxisRaw("Horizontal", in.horizontalRaw);
+  engine.setButton("Submit", in.submit.held || in.submit.wentDown);
+  engine.setButton("Cancel", in.cancel.held || in.cancel.wentDown);
+  if (in.pointer.wentDown) engine.setPointer(platform::PointerPhase::Down, in.pointerPosition);
+  if (in.pointer.wentUp) engine.setPointer(platform::PointerPhase::Up, in.pointerPosition);
+  if (!in.pointer.wentDown && !in.pointer.wentUp) engine.setPointer(platform::PointerPhase::Move, in.pointerPosition);
+  for (bool focused : in.focusChanges) app.reportFocus(focused);
+  for (bool paused : in.pauseChanges) app.reportPause(paused);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  const auto parsed = parsePlayOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!parsed) return fail(error);
+  const PlayOptions& opt = *parsed;
+  if (opt.help) {
+    std::fputs(kPlayUsage, stdout);
+    return 0;
+  }
+  if (opt.version) {
+    std::printf("skerryrun %s\n", SK_VERSION);
+    return 0;
+  }
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((!display || !*display) && (!wayland || !*wayland))
+    return fail("no display to open a window on (DISPLAY is not set); use ./skerryrun sim to run headless");
+
+  platform::Script script;
+  if (!opt.script.empty() && !platform::Script::load(opt.script, script, error)) return fail(error);
+  const bool shooting = !opt.screenshot.empty();
+
+  platform::AppConfig config;
+  config.storePath = opt.store.empty() ? platform::defaultStorePath() : opt.store;
+  config.devMode = opt.dev;
+  config.seed = opt.seed ? opt.seed
+                         : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  platform::App app(config, registerGameClasses);
+
+  WindowDef wd;
+  wd.width = opt.width;
+  wd.height = opt.height;
+  wd.fullscreen = opt.fullscreen;
+  wd.vsync = opt.vsync && !shooting;
+  wd.log = [&app](std::string_view line) { app.log().write(std::string(line)); };
+  auto window = Window::open(wd);
+  if (!window) {
+    for (auto& line : app.log().lines()) std::fprintf(stderr, "%s\n", line.c_str());
+    return fail("cannot open a window with OpenGL 3.3");
+  }
+  auto renderer = Renderer::create({.log = wd.log});
+  if (!renderer) return fail("cannot build the renderer's shaders");
+  auto audio = AudioOut::open({.silent = opt.mute || shooting, .log = wd.log});
+  AudioSync audioSync(*audio);
+
+  // The desktop stand-ins of the SDKs.
+  auto ads = std::make_unique<platform::DesktopAds>();
+  platform::DesktopAds* desktopAds = ads.get();
+  app.setAds(std::move(ads));
+  const std::filesystem::path dataFolder = config.storePath == ":memory:"
+                                               ? std::filesystem::temp_directory_path()
+                                               : std::filesystem::path(config.storePath).parent_path();
+  app.setAnalytics(std::make_unique<platform::DesktopAnalytics>(platform::DesktopAnalyticsDef{dataFolder}, app.log()));
+  app.setShare(std::make_unique<platform::DesktopShare>(
+      app.log(), platform::DesktopShareDef{[&window](const std::string& t) { window->setClipboardText(t); }}));
+
+  const std::string start = opt.scene.empty() ? app.startScene() : opt.scene;
+  if (start.empty() || !app.loadScene(start)) return fail("unknown scene \"" + start + "\"");
+
+  const double fixedStep = 1.0 / 30;
+  const long shotFrames = shooting ? std::lround(opt.seconds / fixedStep) : 0;
+  double last = window->time();
+  for (long frame = 0; !window->shouldClose(); ++frame) {
+    const RawInput raw = window->poll();
+    const MappedInput in = mapInput(raw);
+    if (in.quit) break;
+    if (in.toggleFullscreen) window->toggleFullscreen();
+    const bool adUp = desktopAds->showing();
+    const glm::ivec2 fb = window->framebufferSize();
+    if (adUp && in.pointer.wentUp && inside(adCloseButton(fb), in.pointerPosition)) desktopAds->close();
+    if (adUp && in.cancel.wentDown) desktopAds->close();
+    feedInput(app, in, adUp);
+    if (shooting) script.applyDue(app, static_cast<double>(frame) * fixedStep, {});
+
+    const double now = window->time();
+    app.frame(shooting ? fixedStep : now - last);
+    last = now;
+    audioSync.update(app);
+
+    Overlay overlay;
+    overlay.adShowing = desktopAds->showing();
+    overlay.adRemaining = desktopAds->remaining();
+    for (const DrawList& list : buildDrawLists(app, fb, overlay)) renderer->render(list, fb);
+    if (shooting && frame + 1 >= shotFrames) {
+      const bool ok = saveScreenshot(opt.screenshot, fb, wd.log);
+      window->swapBuffers();
+      if (!ok) return fail("cannot write " + opt.screenshot);
+      std::printf("draw calls: %d\n", renderer->lastFrame().drawCalls);
+      return 0;
+    }
+    window->swapBuffers();
+    if (app.quitRequested()) break;
+    // The game asks for a frame rate; without vsync, wait out the rest of the frame.
+    const int fps = app.targetFrameRate();
+    if (!shooting && fps > 0 && !window->vsync()) {
+      const double spent = window->time() - now;
+      if (spent < 1.0 / fps) std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / fps - spent));
+    }
+  }
+  return 0;
+}
