@@ -54,8 +54,11 @@ void RuvoItem::onTriggerEnter(Collider& other) {
   object().destroy(kRemoveDelay);
 }
 
-// The default animation: the Animation's clip, else the Animator's default state.
+// The default animation: the Animation's clip, else the Animator's default state. A pickup can come
+// before the item's first frame has looked the object up; it is looked up then.
 void RuvoItem::playCoinAnimation() {
+  if (!Coin)
+    if (Object* found = app().findWithTag("CollectCoin")) Coin = found->ref();
   Object* coin = Coin.get();
   if (!coin) {
     warnOnce("no object tagged \"CollectCoin\"; no coin animation");

@@ -162,6 +162,8 @@ TEST_F(Hellicopter, DestroyedInsideTheTestingVolumeItClearsTheMetersProximity) {
   zone.setTag("testing");
   zone.setPosition(h.object().position());
   zone.addComponent<BoxCollider>().size = {20, 20, 20};
+  zone.setActive(false);  // the physics reads the new size when it comes on again
+  zone.setActive(true);
   app->runFrames(2);
   ASSERT_TRUE(h.checkdestroy);
   h.Die();
