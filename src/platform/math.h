@@ -1,7 +1,6 @@
 // Vectors, rotations and number formatting shared by the engine and the game.
 #pragma once
 
-#define GLM_FORCE_XYZW_ONLY
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
