@@ -84,6 +84,38 @@ UiDraw uiItem(const p::UiDrawItem& item) {
   return x;
 }
 
+void addButton(DrawList& list, UiRectArea area, const char* label, glm::vec4 colour) {
+  UiRect r;
+  r.area = area;
+  r.colour = colour;
+  r.cornerRadius = area.size.y * 0.3f;
+  list.ui.push_back(r);
+  UiText t;
+  t.area = area;
+  t.text = label;
+  t.fontSize = area.size.y * 0.45f;
+  t.bold = true;
+  t.align = TextAlign::Centre;
+  list.ui.push_back(t);
+}
+
+void addConsentPrompt(DrawList& list, glm::ivec2 fb) {
+  const glm::vec2 size(fb);
+  UiRect shade;
+  shade.area = {{0, 0}, size};
+  shade.colour = {0.07f, 0.09f, 0.14f, 0.96f};
+  list.ui.push_back(shade);
+  UiText q;
+  q.area = {{size.x * 0.15f, size.y * 0.5f}, {size.x * 0.7f, size.y * 0.25f}};
+  q.text = "Help improve Skerryrun?\nSend anonymous game facts (scene, score, car, settings).\nNo names, addresses or device ids.";
+  q.fontSize = std::max(16.0f, size.y * 0.035f);
+  q.align = TextAlign::Centre;
+  q.wrap = true;
+  list.ui.push_back(q);
+  addButton(list, consentYesButton(fb), "Yes", {0.2f, 0.65f, 0.3f, 1});
+  addButton(list, consentNoButton(fb), "No", {0.45f, 0.47f, 0.5f, 1});
+}
+
 void addOverlay(DrawList& list, glm::ivec2 fb, p::App& app, const Overlay& overlay) {
   const glm::vec2 size(fb);
   if (app.toast().visible()) {
@@ -100,6 +132,7 @@ void addOverlay(DrawList& list, glm::ivec2 fb, p::App& app, const Overlay& overl
     list.ui.push_back(back);
     list.ui.push_back(t);
   }
+  if (overlay.consentPrompt) addConsentPrompt(list, fb);
   if (!overlay.adShowing) return;
   UiRect shade;
   shade.area = {{0, 0}, size};
@@ -143,6 +176,18 @@ void addOverlay(DrawList& list, glm::ivec2 fb, p::App& app, const Overlay& overl
 UiRectArea adCloseButton(glm::ivec2 fb) {
   const float h = std::max(36.0f, static_cast<float>(fb.y) * 0.07f);
   return {{static_cast<float>(fb.x) - h * 3.4f, static_cast<float>(fb.y) - h * 1.4f}, {h * 3.0f, h}};
+}
+
+UiRectArea consentYesButton(glm::ivec2 fb) {
+  const glm::vec2 size(fb);
+  const float h = std::max(36.0f, size.y * 0.08f);
+  return {{size.x * 0.5f - h * 3.2f, size.y * 0.32f}, {h * 3.0f, h}};
+}
+
+UiRectArea consentNoButton(glm::ivec2 fb) {
+  const glm::vec2 size(fb);
+  const float h = std::max(36.0f, size.y * 0.08f);
+  return {{size.x * 0.5f + h * 0.2f, size.y * 0.32f}, {h * 3.0f, h}};
 }
 
 std::vector<DrawList> buildDrawLists(p::App& app, glm::ivec2 fb, const Overlay& overlay) {

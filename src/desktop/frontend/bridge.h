@@ -13,6 +13,7 @@ class App;
 namespace sk::desktop {
 
 struct Overlay {
+  bool consentPrompt = false;  // the one-time question whether analytics may record game facts
   bool adShowing = false;
   double adRemaining = 0;  // seconds
   bool adRewarded = false;
@@ -24,5 +25,8 @@ std::vector<DrawList> buildDrawLists(platform::App& app, glm::ivec2 framebuffer,
 
 // The close button of the advertisement overlay, in pixels from the bottom-left.
 UiRectArea adCloseButton(glm::ivec2 framebuffer);
+// The two answers of the analytics question.
+UiRectArea consentYesButton(glm::ivec2 framebuffer);
+UiRectArea consentNoButton(glm::ivec2 framebuffer);
 
 }  // namespace sk::desktop

@@ -25,6 +25,8 @@ using namespace sk::desktop;
 namespace {
 
 constexpr int kGlfwKeyDelete = 261;  // the engine's raw key code for Delete
+// Whether analytics may record game facts: missing until the player has answered, then 0 or 1.
+constexpr const char* kAnalyticsConsentKey = "AnalyticsConsent";
 
 int fail(const std::string& line) {
   std::fprintf(stderr, "skerryrun play: %s\n", line.c_str());
@@ -114,6 +116,19 @@ int main(int argc, char** argv) {
   app.setShare(std::make_unique<platform::DesktopShare>(
       app.log(), platform::DesktopShareDef{[&window](const std::string& t) { window->setClipboardText(t); }}));
 
+  // Analytics stay off until the player says yes; the question comes once, on the first run.
+  bool askConsent = false;
+  if (app.store().hasKey(kAnalyticsConsentKey))
+    app.analytics().setConsent(app.store().getInt(kAnalyticsConsentKey, 0) == 1);
+  else
+    askConsent = !shooting;
+  auto answerConsent = [&](bool yes) {
+    app.store().setInt(kAnalyticsConsentKey, yes ? 1 : 0);
+    app.store().commit();
+    app.analytics().setConsent(yes);
+    askConsent = false;
+  };
+
   const std::string start = opt.scene.empty() ? app.startScene() : opt.scene;
   if (start.empty() || !app.loadScene(start)) return fail("unknown scene \"" + start + "\"");
 
@@ -129,7 +144,14 @@ int main(int argc, char** argv) {
     const glm::ivec2 fb = window->framebufferSize();
     if (adUp && in.pointer.wentUp && inside(adCloseButton(fb), in.pointerPosition)) desktopAds->close();
     if (adUp && in.cancel.wentDown) desktopAds->close();
-    feedInput(app, in, adUp);
+    const bool asking = askConsent;
+    if (asking) {
+      if ((in.pointer.wentUp && inside(consentYesButton(fb), in.pointerPosition)) || in.submit.wentDown)
+        answerConsent(true);
+      else if ((in.pointer.wentUp && inside(consentNoButton(fb), in.pointerPosition)) || in.cancel.wentDown)
+        answerConsent(false);
+    }
+    feedInput(app, in, adUp || asking);
     if (shooting) script.applyDue(app, static_cast<double>(frame) * fixedStep, {});
 
     const double now = window->time();
@@ -138,6 +160,7 @@ int main(int argc, char** argv) {
     audioSync.update(app);
 
     Overlay overlay;
+    overlay.consentPrompt = askConsent;
     overlay.adShowing = desktopAds->showing();
     overlay.adRemaining = desktopAds->remaining();
     for (const DrawList& list : buildDrawLists(app, fb, overlay)) renderer->render(list, fb);
