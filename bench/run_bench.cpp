@@ -48,7 +48,8 @@ std::unique_ptr<App> gameScene(const Scenario& s) {
   Random rnd(7);
   for (int i = 0; i < s.chasers; ++i) {
     const Vec3 at(rnd.range(-150.0f, 150.0f), -5, rnd.range(-150.0f, 150.0f));
-    Object& copy = app->instantiate(*source, {.position = at, .rotation = quatFromEuler({0, rnd.range(0.0f, 360.0f), 0})});
+    Object& copy = app->instantiate(
+        *source, {.position = at, .rotation = quatFromEuler({0, rnd.range(0.0f, 360.0f), 0})});
     copy.getComponent<sk::vehicles::RuvoCar>()->ColliderActive();
   }
   app->runFrames(30);  // set-ups done, the chase under way

@@ -40,7 +40,8 @@ void FillOut::onUpdate() {
   Image* fill = panelImage(panel);
   if (!fill) return;
   const bool available = keys::get(store, keys::check) == 0;
-  if (panel->shown() && available) fill->setFillAmount(fill->fillAmount() - app().deltaTime() * kCountdownRate);
+  if (panel->shown() && available)
+    fill->setFillAmount(fill->fillAmount() - app().deltaTime() * kCountdownRate);
   if (fill->fillAmount() <= 0 && available) {
     if (gameController) gameController->GameOver1();
     object().setActive(false);

@@ -4,7 +4,9 @@
 
 namespace sk::run::keys {
 
-std::string carouselUnlocked(std::string_view copyName) { return platform::upperAscii(std::string(copyName)); }
+std::string carouselUnlocked(std::string_view copyName) {
+  return platform::upperAscii(std::string(copyName));
+}
 
 std::string rewardKey(std::string_view base, int timerNumber) {
   if (timerNumber == 0) return std::string(base);

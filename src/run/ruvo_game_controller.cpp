@@ -23,8 +23,8 @@ namespace {
 constexpr int kTargetFrameRate = 30;
 constexpr float kGroundHeight = -5;
 constexpr float kRadToDeg = 57.29578f;
-constexpr int kResumeCount = 4;        // the resume countdown shows 3, 2, 1
-constexpr float kContinueHealth = 3;   // health of the vehicle a continue places
+constexpr int kResumeCount = 4;       // the resume countdown shows 3, 2, 1
+constexpr float kContinueHealth = 3;  // health of the vehicle a continue places
 constexpr int kContinueHealthcount = 2;
 constexpr int kInterstitialEvery = 3;  // an interstitial when the counter passes this
 // Key codes follow GLFW's numbering; the store reset key exists only in development runs.
@@ -217,7 +217,8 @@ void RuvoGameController::StartGameAgain() {
   gameStarted = true;
   vehicles::RuvoCar* source = selectedTemplate();
   if (source && Follow) {
-    Object& copy = app().instantiate(source->object(), {.position = Follow->position(), .rotation = object().rotation()});
+    Object& copy = app().instantiate(source->object(),
+                                     {.position = Follow->position(), .rotation = object().rotation()});
     auto* car = copy.getComponent<vehicles::RuvoCar>();
     car->health = kContinueHealth;  // before its set-up, so that its maximum becomes 3 too
     copy.setTag("Player");
@@ -253,7 +254,8 @@ void RuvoGameController::refreshHud() {
   xxx = rung + 1;
   // Past the end of the list the ladder is done: a text from the scene, nothing read out of range.
   const bool listed = rung >= 0 && static_cast<std::size_t>(rung) < ChallengesList.size();
-  setText(Challenge.get(), listed ? ChallengesList[static_cast<std::size_t>(rung)].TaskName : challengesCompleteText);
+  setText(Challenge.get(),
+          listed ? ChallengesList[static_cast<std::size_t>(rung)].TaskName : challengesCompleteText);
   setText(NumberofChallenge.get(), "CHALLENGE " + formatInt(xxx));
   const int mode = keys::get(store, keys::Joystick);
   if ((mode == 0 || mode == 1) && Joystick.size() >= 4) {
@@ -340,7 +342,8 @@ void RuvoGameController::onLateUpdate() {
   if (Object* holder = cameraHolder.get()) {
     holder->setPosition(p);
     if (cameraRotate > 0) {
-      const float yaw = lerpAngle(holder->eulerAngles().y, car->object().eulerAngles().y, app().deltaTime() * cameraRotate);
+      const float yaw =
+          lerpAngle(holder->eulerAngles().y, car->object().eulerAngles().y, app().deltaTime() * cameraRotate);
       holder->setEulerAngles({0, yaw, 0});
     }
   }

@@ -27,7 +27,7 @@ class RuvoCar;
 namespace sk::garage {
 class CharacterManager;
 class RuvoShop;
-}
+}  // namespace sk::garage
 namespace sk::services {
 class AdsDirector;
 }
@@ -45,25 +45,25 @@ class RuvoGameController : public platform::Component {
   // --- scene references ---
   platform::ObjectRef cameraHolder;
   platform::ObjectRef miniMap;
-  platform::ObjectRef groundObject;   // endless ground plane: a mesh whose texture is scrolled
+  platform::ObjectRef groundObject;  // endless ground plane: a mesh whose texture is scrolled
   platform::TemplateRef readyGoEffect;
-  platform::ObjectRef scoreText;      // object with a UI text label
+  platform::ObjectRef scoreText;  // object with a UI text label
   platform::Ref<garage::RuvoShop> shopMenu;
   platform::ObjectRef steeringWheel;  // UI slider; only hidden
   platform::ObjectRef gameCanvas;
   platform::ObjectRef healthCanvas;
   platform::ObjectRef pauseCanvas;
-  platform::ObjectRef gameOverCanvas;  // label at "Base/HighestSocre"
-  std::string soundGameOver;           // audio clip name
-  platform::ObjectRef soundSource;     // object with an audio source, found by soundSourceTag
-  std::vector<platform::ObjectRef> Health;  // health icons
-  platform::ObjectRef Money;        // UI text label: coin balance
-  platform::ObjectRef CollectStar;  // UI text label: coin balance
-  platform::ObjectRef Countdown;    // its first child's first child shows the resume digits
-  platform::ObjectRef Countdown1;   // its first child is the continue offer panel
+  platform::ObjectRef gameOverCanvas;         // label at "Base/HighestSocre"
+  std::string soundGameOver;                  // audio clip name
+  platform::ObjectRef soundSource;            // object with an audio source, found by soundSourceTag
+  std::vector<platform::ObjectRef> Health;    // health icons
+  platform::ObjectRef Money;                  // UI text label: coin balance
+  platform::ObjectRef CollectStar;            // UI text label: coin balance
+  platform::ObjectRef Countdown;              // its first child's first child shows the resume digits
+  platform::ObjectRef Countdown1;             // its first child is the continue offer panel
   std::vector<platform::ObjectRef> Joystick;  // 0, 1: input-mode buttons; 2, 3: joystick visuals
-  platform::ObjectRef NumberofChallenge;  // UI text label: "CHALLENGE n"
-  platform::ObjectRef Challenge;          // UI text label: the task text
+  platform::ObjectRef NumberofChallenge;      // UI text label: "CHALLENGE n"
+  platform::ObjectRef Challenge;              // UI text label: the task text
   std::vector<ChallengeList> ChallengesList;
   platform::ObjectRef Follow;
   platform::ObjectRef Canvasmenu;

@@ -18,7 +18,8 @@ class AdsDirector : public platform::Component {
 
   static void reflect(platform::Reflect<AdsDirector>& r) {
     r.field("interstitialsAsked", &AdsDirector::interstitialsAsked).field("again1", &AdsDirector::again1);
-    r.action("ShowInterstitial", &AdsDirector::ShowInterstitial).action("ShowRewardedAd", &AdsDirector::ShowRewardedAd);
+    r.action("ShowInterstitial", &AdsDirector::ShowInterstitial)
+        .action("ShowRewardedAd", &AdsDirector::ShowRewardedAd);
   }
 };
 

@@ -53,7 +53,8 @@ void drive(Object& root, float speed, float dt) { root.translate({0, 0, speed * 
 
 void relax(Object& root, Motion& m, float dt) {
   const float t = 5 * dt;
-  if (Object* base = root.findChild("Base")) base->setLocalEulerAngles({0, angleLerp(localYaw(*base), 0, t), 0});
+  if (Object* base = root.findChild("Base"))
+    base->setLocalEulerAngles({0, angleLerp(localYaw(*base), 0, t), 0});
   if (Object* chassis = m.chassis.get())
     chassis->setLocalEulerAngles({0, 0, angleLerp(chassis->localEulerAngles().z, 0, t)});
   steerFrontWheels(m, 0, t);
@@ -73,7 +74,8 @@ void turn(Object& root, Motion& m, float r, float dt, float time) {
 }
 
 void steerFrontWheels(Motion& m, float yaw, float fraction) {
-  const std::size_t front = static_cast<std::size_t>(std::clamp<int>(m.frontWheels, 0, static_cast<int>(m.wheels.size())));
+  const std::size_t front =
+      static_cast<std::size_t>(std::clamp<int>(m.frontWheels, 0, static_cast<int>(m.wheels.size())));
   for (std::size_t i = 0; i < front; ++i)
     if (Object* w = m.wheels[i].get()) w->setLocalEulerAngles({0, angleLerp(localYaw(*w), yaw, fraction), 0});
 }
@@ -95,9 +97,11 @@ std::optional<float> feelerInput(App& app, const Object& root, const Motion& m) 
   const Vec3 side = root.right() * (m.detectAngle * 0.5f);
   const Vec3 forward = root.forward();
   // The right feeler wins when both would see something.
-  const RaycastHit right = raycast(app, {.origin = start + side, .direction = forward, .maxDistance = m.detectDistance});
+  const RaycastHit right =
+      raycast(app, {.origin = start + side, .direction = forward, .maxDistance = m.detectDistance});
   if (right && right.object && isObstacleOrVehicle(app, *right.object)) return -1.0f;
-  const RaycastHit left = raycast(app, {.origin = start - side, .direction = forward, .maxDistance = m.detectDistance});
+  const RaycastHit left =
+      raycast(app, {.origin = start - side, .direction = forward, .maxDistance = m.detectDistance});
   if (left && left.object && isObstacleOrVehicle(app, *left.object)) return 1.0f;
   return std::nullopt;
 }
@@ -112,8 +116,9 @@ float chaseInput(const Object& root, const Motion& m) {
 void DetectGround(App& app, Object& root, Motion& m, int groundLayer) {
   const Vec3 p = root.position();
   // A miss is not tested: its empty hit has height 0, so the vehicle sits at 0.1.
-  m.groundHitInfo = raycast(app, {.origin = p + Vec3(0, 10, 0), .direction = {0, -1, 0}, .maxDistance = 20,
-                                  .layerMask = groundLayer});
+  m.groundHitInfo = raycast(
+      app,
+      {.origin = p + Vec3(0, 10, 0), .direction = {0, -1, 0}, .maxDistance = 20, .layerMask = groundLayer});
   root.setPosition({p.x, m.groundHitInfo.point.y + 0.1f, p.z});
   probeForwardPoint(app, root, m, groundLayer);
   if (Object* base = root.findChild("Base")) base->lookAt(m.forwardPoint, kUp);
@@ -121,8 +126,8 @@ void DetectGround(App& app, Object& root, Motion& m, int groundLayer) {
 
 void probeForwardPoint(App& app, const Object& root, Motion& m, int groundLayer) {
   const Vec3 origin = root.position() + kUp * 5.0f + root.forward();
-  const RaycastHit hit =
-      raycast(app, {.origin = origin, .direction = {0, -10, 0}, .maxDistance = 100, .layerMask = groundLayer});
+  const RaycastHit hit = raycast(
+      app, {.origin = origin, .direction = {0, -10, 0}, .maxDistance = 100, .layerMask = groundLayer});
   if (hit) m.forwardPoint = hit.point;
 }
 
@@ -131,7 +136,9 @@ void setupComputerDriven(App& app, Motion& m, bool addSpeed) {
   if (addSpeed) m.speed += app.random().range(0.0f, m.speedVariation);
 }
 
-void clampFrontWheels(Motion& m) { m.frontWheels = std::clamp<int>(m.frontWheels, 0, static_cast<int>(m.wheels.size())); }
+void clampFrontWheels(Motion& m) {
+  m.frontWheels = std::clamp<int>(m.frontWheels, 0, static_cast<int>(m.wheels.size()));
+}
 
 void playState(Object& root, std::string_view state) {
   if (Animator* a = root.getComponent<Animator>()) a->play(std::string(state));

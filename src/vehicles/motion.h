@@ -22,19 +22,19 @@
 namespace sk::vehicles {
 
 struct Motion {
-  float speed = 10;        // units per second along the own forward
-  float rotateSpeed = 200;  // yaw rate at turn input ±1, degrees per second
-  float driftAngle = 50;   // body yaw at full turn; the pursuers' front-wheel steer angle
-  float leanAngle = 10;    // chassis roll at full turn
-  platform::ObjectRef chassis;  // optional
+  float speed = 10;                         // units per second along the own forward
+  float rotateSpeed = 200;                  // yaw rate at turn input ±1, degrees per second
+  float driftAngle = 50;                    // body yaw at full turn; the pursuers' front-wheel steer angle
+  float leanAngle = 10;                     // chassis roll at full turn
+  platform::ObjectRef chassis;              // optional
   std::vector<platform::ObjectRef> wheels;  // each has a child "WheelObject" that spins
-  int frontWheels = 2;     // leading entries of `wheels` that steer; kept within 0 … wheels.size()
+  int frontWheels = 2;       // leading entries of `wheels` that steer; kept within 0 … wheels.size()
   float speedVariation = 2;  // extra speed 0 … this for a computer-driven vehicle, at set-up
   platform::Vec2 chaseAngleRange{0, 30};
   bool avoidObstacles = true;
-  float detectAngle = 2;     // sideways spacing of the two feelers
-  float detectDistance = 3;  // feeler length
-  float chaseAngle = 0;      // dead zone of the chase controller, drawn at set-up
+  float detectAngle = 2;             // sideways spacing of the two feelers
+  float detectDistance = 3;          // feeler length
+  float chaseAngle = 0;              // dead zone of the chase controller, drawn at set-up
   platform::Vec3 targetPosition{0};  // last known chase target position
   platform::Vec3 forwardPoint{0};    // ground point ahead that "Base" faces
   platform::RaycastHit groundHitInfo;

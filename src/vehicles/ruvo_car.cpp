@@ -54,7 +54,9 @@ void show(const ObjectRef& r, bool on) {
 
 }  // namespace
 
-run::RuvoGameController* RuvoCar::controller() const { return app().shared<RuvoCarShared>().gameController.get(); }
+run::RuvoGameController* RuvoCar::controller() const {
+  return app().shared<RuvoCarShared>().gameController.get();
+}
 
 bool RuvoCar::isPlayer() const {
   const run::RuvoGameController* gc = controller();
@@ -71,7 +73,8 @@ void RuvoCar::onStart() {
   invoke("ColliderActive", 3);
   if (Object* indicator = object().child(4)) setFill(indicator->child(0), 0);
   RuvoCarShared& shared = app().shared<RuvoCarShared>();
-  if (!shared.gameController) shared.gameController = Ref<run::RuvoGameController>(app().findComponent<run::RuvoGameController>());
+  if (!shared.gameController)
+    shared.gameController = Ref<run::RuvoGameController>(app().findComponent<run::RuvoGameController>());
   run::RuvoGameController* gc = controller();
   const bool shop = shopShown();
   if (!shop)

@@ -28,7 +28,7 @@ struct RuvoCarShared {
 class RuvoCar : public platform::Component, public Motion {
  public:
   float health = 10;
-  float healthMax = 0;               // health at set-up
+  float healthMax = 0;                // health at set-up
   platform::ObjectRef healthBar;      // child "HealthBar", if any
   platform::ObjectRef healthBarFill;  // the image at "HealthBar/Empty/Full"
   float hurtDelay = 2;

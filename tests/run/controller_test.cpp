@@ -3,9 +3,9 @@
 
 #include <map>
 
-#include "run/game_fixture.h"
 #include "platform/joystick.h"
 #include "platform/ui.h"
+#include "run/game_fixture.h"
 #include "services/ads_director.h"
 #include "world/ruvo_spawn_around_object.h"
 #include "world/ruvo_spawn_on_points.h"
@@ -32,16 +32,31 @@ TEST_P(ControllerSetUp, ResetsPerRunCountersAndMarksTheFirstLaunch) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ControllerSetUp,
-    ::testing::Values(
-        SetUpCase{"fresh store", {},
-                  {{"Joystick", 1}, {"FirstTimeOpenThisGame", 10}, {"check", 0}, {"CoinSet", 0},
-                   {"Task1Combo", 0}, {"DestroyCops", 0}}},
-        SetUpCase{"returning player keeps the input mode",
-                  {{"FirstTimeOpenThisGame", 10}, {"Joystick", 0}, {"check", 1}, {"CoinSet", 1},
-                   {"Task1Combo", 4}, {"DestroyCops", 6}, {"Singlerun", 10}, {"TotalCombo", 3}},
-                  {{"Joystick", 0}, {"check", 0}, {"CoinSet", 0}, {"Task1Combo", 0}, {"DestroyCops", 0},
-                   {"Singlerun", 0}, {"TotalCombo", 3}}},
-        SetUpCase{"a Singlerun other than 10 stays", {{"Singlerun", 3}}, {{"Singlerun", 3}}}));
+    ::testing::Values(SetUpCase{"fresh store",
+                                {},
+                                {{"Joystick", 1},
+                                 {"FirstTimeOpenThisGame", 10},
+                                 {"check", 0},
+                                 {"CoinSet", 0},
+                                 {"Task1Combo", 0},
+                                 {"DestroyCops", 0}}},
+                      SetUpCase{"returning player keeps the input mode",
+                                {{"FirstTimeOpenThisGame", 10},
+                                 {"Joystick", 0},
+                                 {"check", 1},
+                                 {"CoinSet", 1},
+                                 {"Task1Combo", 4},
+                                 {"DestroyCops", 6},
+                                 {"Singlerun", 10},
+                                 {"TotalCombo", 3}},
+                                {{"Joystick", 0},
+                                 {"check", 0},
+                                 {"CoinSet", 0},
+                                 {"Task1Combo", 0},
+                                 {"DestroyCops", 0},
+                                 {"Singlerun", 0},
+                                 {"TotalCombo", 3}}},
+                      SetUpCase{"a Singlerun other than 10 stays", {{"Singlerun", 3}}, {{"Singlerun", 3}}}));
 
 TEST(ControllerSetUp, TimeScaleBestScoreCanvasesAndPlacement) {
   GameScene g([](Store& s) { s.setInt("RuvoGameHighScore", 37); });
@@ -49,7 +64,8 @@ TEST(ControllerSetUp, TimeScaleBestScoreCanvasesAndPlacement) {
   EXPECT_EQ(g.app->timeScale(), 1.0f);
   EXPECT_EQ(gc.highScore, 37);
   EXPECT_EQ(g.app->targetFrameRate(), 30);
-  for (const char* hidden : {"gameCanvas", "pauseCanvas", "gameOverCanvas"}) EXPECT_FALSE(g.shown(hidden)) << hidden;
+  for (const char* hidden : {"gameCanvas", "pauseCanvas", "gameOverCanvas"})
+    EXPECT_FALSE(g.shown(hidden)) << hidden;
   EXPECT_TRUE(gc.adsDirector);
   EXPECT_TRUE(gc.onScreenJoystick);
   EXPECT_EQ(gc.soundSource.get(), &gc.object());
@@ -76,7 +92,8 @@ TEST_P(StoredVehicleIndex, PicksTheTemplateClampedIntoTheList) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StoredVehicleIndex,
-                         ::testing::Values(VehicleIndexCase{-3, "PlayerCar(Clone)"}, VehicleIndexCase{0, "PlayerCar(Clone)"},
+                         ::testing::Values(VehicleIndexCase{-3, "PlayerCar(Clone)"},
+                                           VehicleIndexCase{0, "PlayerCar(Clone)"},
                                            VehicleIndexCase{1, "PlayerCar1(Clone)"},
                                            VehicleIndexCase{7, "PlayerCar1(Clone)"}));
 
@@ -103,11 +120,12 @@ TEST_P(ScoreClock, TicksPerSecondOfGameTime) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ScoreClock,
-                         ::testing::Values(ScoreCase{"one start", 1, 1, {{0.5f, 0}, {1.5f, 1}, {2.5f, 2}, {5.5f, 5}}},
-                                           ScoreCase{"two starts tick twice", 2, 1, {{0.5f, 0}, {1.5f, 2}, {5.5f, 10}}},
-                                           ScoreCase{"three points a tick", 1, 3, {{1.5f, 3}, {3.5f, 9}}},
-                                           ScoreCase{"no clock at zero", 1, 0, {{5.5f, 0}}}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScoreClock,
+    ::testing::Values(ScoreCase{"one start", 1, 1, {{0.5f, 0}, {1.5f, 1}, {2.5f, 2}, {5.5f, 5}}},
+                      ScoreCase{"two starts tick twice", 2, 1, {{0.5f, 0}, {1.5f, 2}, {5.5f, 10}}},
+                      ScoreCase{"three points a tick", 1, 3, {{1.5f, 3}, {3.5f, 9}}},
+                      ScoreCase{"no clock at zero", 1, 0, {{5.5f, 0}}}));
 
 TEST(ScoreClockControl, KillBonusAndResumedClocksAddUp) {
   GameScene g;
@@ -328,7 +346,8 @@ TEST_P(GameOverScreen, StoresANewBestOnlyWhenHigher) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GameOverScreen,
-                         ::testing::Values(BestCase{0, 5, 5}, BestCase{7, 5, 7}, BestCase{5, 5, 5}, BestCase{0, 0, 0}));
+                         ::testing::Values(BestCase{0, 5, 5}, BestCase{7, 5, 7}, BestCase{5, 5, 5},
+                                           BestCase{0, 0, 0}));
 
 TEST(GameOverScreen, TheBestScoreIsKeptPerSceneName) {
   GameScene g([](Store& s) { s.setInt("OtherHighScore", 99); });
@@ -419,12 +438,12 @@ TEST_P(ChallengeHeader, ShowsNumberAndTask) {
   EXPECT_EQ(g.obj("gameCanvas/ChallengeTask").getComponent<Text>()->text, GetParam().task);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ChallengeHeader,
-    ::testing::Values(ChallengeCase{0, "CHALLENGE 1", "Fill the combo meter 4 times in one run"},
-                      ChallengeCase{20, "CHALLENGE 21", "Destroy 50 cops in total"},
-                      ChallengeCase{21, "CHALLENGE 22", "ALL CHALLENGES COMPLETE"},
-                      ChallengeCase{-1, "CHALLENGE 0", "ALL CHALLENGES COMPLETE"}));
+INSTANTIATE_TEST_SUITE_P(Table, ChallengeHeader,
+                         ::testing::Values(ChallengeCase{0, "CHALLENGE 1",
+                                                         "Fill the combo meter 4 times in one run"},
+                                           ChallengeCase{20, "CHALLENGE 21", "Destroy 50 cops in total"},
+                                           ChallengeCase{21, "CHALLENGE 22", "ALL CHALLENGES COMPLETE"},
+                                           ChallengeCase{-1, "CHALLENGE 0", "ALL CHALLENGES COMPLETE"}));
 
 TEST(Hud, CoinsAndTheCoinVideoButton) {
   GameScene g([](Store& s) { s.setInt("Money", 7); });
@@ -449,7 +468,9 @@ TEST(Hud, CoinsAndTheCoinVideoButton) {
 TEST(Hud, InputModeButtonsAndJoystickVisuals) {
   GameScene g;
   RuvoGameController& gc = g.gc();
-  auto colour = [&](int i) { return gc.Joystick[static_cast<std::size_t>(i)]->getComponent<Image>()->colour; };
+  auto colour = [&](int i) {
+    return gc.Joystick[static_cast<std::size_t>(i)]->getComponent<Image>()->colour;
+  };
   gc.JoyStick();
   g.app->frame();
   EXPECT_EQ(g.storedInt("Joystick"), 0);
@@ -490,7 +511,8 @@ TEST_P(StoreReset, DeleteKeyClearsOnlyWithDev) {
   EXPECT_EQ(!g.app->store().hasKey("Money"), GetParam().cleared);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StoreReset, ::testing::Values(ResetCase{false, false}, ResetCase{true, true}));
+INSTANTIATE_TEST_SUITE_P(Table, StoreReset,
+                         ::testing::Values(ResetCase{false, false}, ResetCase{true, true}));
 
 }  // namespace
 }  // namespace sk::test

@@ -38,7 +38,8 @@ inline BoxCollider& addBox(Object& o, Vec3 size, Vec3 center = {0, 0, 0}, bool t
 }
 
 // Something that hurts the player vehicle: a box with a pursuer tag.
-inline Object& makePursuer(App& app, Vec3 at, const std::string& tag = "Enemy", const std::string& name = "Pursuer") {
+inline Object& makePursuer(App& app, Vec3 at, const std::string& tag = "Enemy",
+                           const std::string& name = "Pursuer") {
   Object& o = app.createObject(name);
   o.setTag(tag);
   o.setPosition(at);

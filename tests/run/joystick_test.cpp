@@ -1,8 +1,9 @@
 // The on-screen joystick: dragged by the primary pointer inside its area, −1 … 1 per axis, 0 at rest.
+#include "platform/joystick.h"
+
 #include <gtest/gtest.h>
 
 #include "common/fixtures.h"
-#include "platform/joystick.h"
 #include "platform/ui.h"
 
 namespace sk::test {
@@ -43,8 +44,8 @@ TEST(OnScreenJoystick, RestsAtZeroAndFollowsADragThatStartsInside) {
     Vec2 offset, value;
   };
   for (const Case& c : {Case{{25, 0}, {0.5f, 0}}, Case{{0, -50}, {0, -1}}, Case{{-30, 40}, {-0.6f, 0.8f}},
-                        Case{{500, 0}, {1, 0}},            // kept within the unit circle
-                        Case{{60, 80}, {0.6f, 0.8f}}}) {   // even far outside the area
+                        Case{{500, 0}, {1, 0}},           // kept within the unit circle
+                        Case{{60, 80}, {0.6f, 0.8f}}}) {  // even far outside the area
     p.pointer(PointerPhase::Move, c.offset);
     EXPECT_NEAR(p.stick->horizontal(), c.value.x, 1e-5) << c.offset.x << "," << c.offset.y;
     EXPECT_NEAR(p.stick->vertical(), c.value.y, 1e-5) << c.offset.x << "," << c.offset.y;

@@ -1,10 +1,10 @@
 // A run played headless through the sim binary, as a user runs it: start, steer left for 2 s, dump.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "common/fixtures.h"
 
@@ -17,8 +17,8 @@ int runSim(const std::string& args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-const nlohmann::json* component(const nlohmann::json& dump, const std::string& type, std::string* objectName = nullptr,
-                                const nlohmann::json** object = nullptr) {
+const nlohmann::json* component(const nlohmann::json& dump, const std::string& type,
+                                std::string* objectName = nullptr, const nlohmann::json** object = nullptr) {
   for (const auto& o : dump["objects"])
     for (const auto& c : o["components"])
       if (c["type"] == type) {
@@ -59,7 +59,8 @@ TEST(SimRun, StartSteerLeftAndDump) {
     {"at": 0.5, "do": "click", "path": "Canvasmenu/StartPanel/Start"},
     {"at": 2.0, "do": "axis", "name": "Horizontal", "value": -1},
     {"at": 4.0, "do": "axis", "name": "Horizontal", "value": 0}])");
-  ASSERT_EQ(runSim("--scene RuvoGame --seconds 4.5 --script " + dir.file("script.json") + " --dump " + dir.file("d.json")),
+  ASSERT_EQ(runSim("--scene RuvoGame --seconds 4.5 --script " + dir.file("script.json") + " --dump " +
+                   dir.file("d.json")),
             0);
   std::ifstream in(dir.file("d.json"));
   const auto dump = nlohmann::json::parse(in, nullptr, false);
@@ -83,8 +84,8 @@ TEST(SimRun, StartSteerLeftAndDump) {
   EXPECT_NEAR(pos[1].get<double>(), -5, 1e-5);
   EXPECT_NEAR(pos[2].get<double>(), want.z, 0.01);
   EXPECT_NEAR((*car)["rotation"][1].get<double>(), want.yaw, 0.05);
-  EXPECT_LT(want.x, -1);                // it went left
-  EXPECT_NEAR(want.yaw, 320, 1);        // about 400° to the left over the 2 s and the axis' run-out
+  EXPECT_LT(want.x, -1);          // it went left
+  EXPECT_NEAR(want.yaw, 320, 1);  // about 400° to the left over the 2 s and the axis' run-out
 }
 
 }  // namespace

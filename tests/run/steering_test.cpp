@@ -23,9 +23,9 @@ struct SteerCase {
   bool mobile;
   int mode;
   Source source;
-  Vec2 value;       // axis in x; pointer position in pixels; stick (h, v)
-  float yawAfter;   // signed yaw after 0.5 s of steering; NAN: only the sign of `sign` is checked
-  int sign;         // −1 left, +1 right, 0 straight
+  Vec2 value;      // axis in x; pointer position in pixels; stick (h, v)
+  float yawAfter;  // signed yaw after 0.5 s of steering; NAN: only the sign of `sign` is checked
+  int sign;        // −1 left, +1 right, 0 straight
 };
 class Steering : public ::testing::TestWithParam<SteerCase> {};
 
@@ -42,8 +42,12 @@ TEST_P(Steering, TurnsTheVehicleTheRightWay) {
   Object& car = g.player()->object();
   ASSERT_NEAR(signedYaw(car), 0, 1e-3);
   switch (c.source) {
-    case Source::Keyboard: in.setAxisRaw("Horizontal", c.value.x); break;
-    case Source::Pointer: in.setPointer(PointerPhase::Down, c.value); break;
+    case Source::Keyboard:
+      in.setAxisRaw("Horizontal", c.value.x);
+      break;
+    case Source::Pointer:
+      in.setPointer(PointerPhase::Down, c.value);
+      break;
     case Source::Stick: {
       // The stick's own area is driven by the pointer: press at its centre, drag to the value.
       Object& area = g.obj("gameCanvas/Joystick");
@@ -54,7 +58,8 @@ TEST_P(Steering, TurnsTheVehicleTheRightWay) {
       in.setPointer(PointerPhase::Move, r.centre() + c.value * (0.5f * std::min(r.w, r.h)));
       break;
     }
-    case Source::Nothing: break;
+    case Source::Nothing:
+      break;
   }
   g.seconds(0.5f);
   const float yaw = signedYaw(car);

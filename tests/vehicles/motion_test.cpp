@@ -1,5 +1,7 @@
 // The motion model on a small car built in code: drive, turn, drift and lean, wheels, the three input
 // modes, feelers and chase, ground following.
+#include "vehicles/motion.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include "platform/presentation.h"
 #include "platform/store.h"
 #include "run/game_fixture.h"
-#include "vehicles/motion.h"
 #include "world/ruvo_obstacle.h"
 
 namespace sk::test {
@@ -79,7 +80,7 @@ TEST(Motion, DrivingStraightRelaxesBodyChassisAndFrontWheelsAndSpinsEveryWheel) 
     EXPECT_NEAR(base(c).localEulerAngles().y, 40 * keep, 1e-3) << mode;
     EXPECT_NEAR(c.chassis->localEulerAngles().z, 8 * keep, 1e-3);
     EXPECT_NEAR(wheel(c, 0).localEulerAngles().y, 30 * keep, 1e-3);
-    EXPECT_NEAR(wheel(c, 3).localEulerAngles().y, 30, 1e-3);  // not a front wheel
+    EXPECT_NEAR(wheel(c, 3).localEulerAngles().y, 30, 1e-3);                     // not a front wheel
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(spin(c, i), 10 * 30 / 30.0f, 1e-3);  // 30 × speed °/s
     EXPECT_EQ(c.object().getComponent<Animator>()->state(), "Move");
     // A frame time of 0.2 s or more relaxes at once.
@@ -155,9 +156,10 @@ TEST(Motion, ChaseAngleSaysOnWhichSideTheTargetLies) {
     float expected;
   };
   const Vec3 up(0, 1, 0);
-  for (const Case& c : {Case{{0, 0, 1}, {1, 0, 0}, 1}, Case{{0, 0, 1}, {-1, 0, 5}, -1}, Case{{0, 0, 1}, {0, 0, 3}, 0},
-                        Case{{0, 0, 1}, {0, 0, -3}, 0}, Case{{0, 0, 1}, {0, 0, 0}, 0}, Case{{1, 0, 0}, {0, 0, -1}, 1},
-                        Case{{0, 0, 1}, {NAN, 0, 0}, 0}})
+  for (const Case& c :
+       {Case{{0, 0, 1}, {1, 0, 0}, 1}, Case{{0, 0, 1}, {-1, 0, 5}, -1}, Case{{0, 0, 1}, {0, 0, 3}, 0},
+        Case{{0, 0, 1}, {0, 0, -3}, 0}, Case{{0, 0, 1}, {0, 0, 0}, 0}, Case{{1, 0, 0}, {0, 0, -1}, 1},
+        Case{{0, 0, 1}, {NAN, 0, 0}, 0}})
     EXPECT_EQ(vehicles::ChaseAngle(c.forward, c.target, up), c.expected)
         << c.forward.x << "," << c.forward.z << " → " << c.target.x << "," << c.target.z;
 }
@@ -196,9 +198,9 @@ struct FeelerCase {
   const char* name;
   float obstacleX;  // sideways offset of the thing ahead, or NAN for nothing
   float width;
-  const char* kind; // "car", "obstacle", "box"
+  const char* kind;  // "car", "obstacle", "box"
   bool avoid;
-  int expected;     // turn input that frame
+  int expected;  // turn input that frame
 };
 class Feelers : public ::testing::TestWithParam<FeelerCase> {};
 
@@ -227,15 +229,16 @@ TEST_P(Feelers, TurnAwayFromVehiclesAndObstaclesAhead) {
   EXPECT_NEAR(yaw, c.expected * 200.0f / 30, 1e-3) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Feelers,
-                         ::testing::Values(FeelerCase{"nothing ahead: the chase turns right", NAN, 0, "", true, 1},
-                                           FeelerCase{"vehicle ahead right", 1, 0.6f, "car", true, -1},
-                                           FeelerCase{"obstacle ahead right", 1, 0.6f, "obstacle", true, -1},
-                                           FeelerCase{"obstacle ahead left", -1, 0.6f, "obstacle", true, 1},
-                                           FeelerCase{"both feelers: the right one wins", 0, 3, "obstacle", true, -1},
-                                           FeelerCase{"between the feelers: unseen", 0, 0.6f, "obstacle", true, 1},
-                                           FeelerCase{"a plain box stops the feeler only", 1, 0.6f, "box", true, 1},
-                                           FeelerCase{"avoidance off", 1, 0.6f, "obstacle", false, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Feelers,
+    ::testing::Values(FeelerCase{"nothing ahead: the chase turns right", NAN, 0, "", true, 1},
+                      FeelerCase{"vehicle ahead right", 1, 0.6f, "car", true, -1},
+                      FeelerCase{"obstacle ahead right", 1, 0.6f, "obstacle", true, -1},
+                      FeelerCase{"obstacle ahead left", -1, 0.6f, "obstacle", true, 1},
+                      FeelerCase{"both feelers: the right one wins", 0, 3, "obstacle", true, -1},
+                      FeelerCase{"between the feelers: unseen", 0, 0.6f, "obstacle", true, 1},
+                      FeelerCase{"a plain box stops the feeler only", 1, 0.6f, "box", true, 1},
+                      FeelerCase{"avoidance off", 1, 0.6f, "obstacle", false, 1}));
 
 TEST(Motion, ThePlayerVehicleNeverSteersItself) {
   Rig rig;
@@ -270,7 +273,8 @@ TEST_P(GroundFollowing, SitsOnTheGroundUnlessThePlaneIsShown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GroundFollowing,
-                         ::testing::Values(GroundCase{"plane shown", true, 1, 3}, GroundCase{"no ground at all", false, NAN, 0.1f},
+                         ::testing::Values(GroundCase{"plane shown", true, 1, 3},
+                                           GroundCase{"no ground at all", false, NAN, 0.1f},
                                            GroundCase{"ground at 1", false, 1, 1.1f},
                                            GroundCase{"ground out of reach is missed", false, -20, 0.1f}));
 

@@ -21,9 +21,11 @@ std::size_t countNamed(App& app, const std::string& name) {
 }
 
 // A pursuer touches the player vehicle for one frame, then goes.
-void bump(GameScene& g, const std::string& tag = "Enemy", const std::string& name = "Pursuer", int pursuers = 1) {
+void bump(GameScene& g, const std::string& tag = "Enemy", const std::string& name = "Pursuer",
+          int pursuers = 1) {
   std::vector<Object*> made;
-  for (int i = 0; i < pursuers; ++i) made.push_back(&makePursuer(*g.app, g.player()->object().position(), tag, name));
+  for (int i = 0; i < pursuers; ++i)
+    made.push_back(&makePursuer(*g.app, g.player()->object().position(), tag, name));
   g.app->frame();
   for (Object* o : made) o->destroy();
   g.app->frame();
@@ -52,7 +54,8 @@ TEST(PlayerHits, HealthFourDamageOneSequence) {
     const char* label;
     bool stage1, stage2;
   };
-  const std::vector<Step> steps = {{3, 1, 2, "3", true, false}, {2, 2, 1, "2", false, true}, {1, 2, 0, "1", false, true}};
+  const std::vector<Step> steps = {
+      {3, 1, 2, "3", true, false}, {2, 2, 1, "2", false, true}, {1, 2, 0, "1", false, true}};
   for (std::size_t i = 0; i < steps.size(); ++i) {
     bump(g);
     const Step& s = steps[i];
@@ -103,8 +106,9 @@ TEST_P(HitTags, WhoHurtsThePlayer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HitTags,
-                         ::testing::Values(TagCase{"Enemy3", "missile(Clone)", 3}, TagCase{"Enemy3", "Heli", 3},
-                                           TagCase{"Enemy", "x", 3}, TagCase{"Enemy1", "x", 3}, TagCase{"Enemy6", "x", 3},
+                         ::testing::Values(TagCase{"Enemy3", "missile(Clone)", 3},
+                                           TagCase{"Enemy3", "Heli", 3}, TagCase{"Enemy", "x", 3},
+                                           TagCase{"Enemy1", "x", 3}, TagCase{"Enemy6", "x", 3},
                                            TagCase{"Enemy8", "x", 4}, TagCase{"CollectCoin", "x", 4},
                                            TagCase{"Untagged", "missile(Clone)", 4}));
 
