@@ -6,7 +6,10 @@
 
 #include <string>
 
+#include "challenges/power_up.h"
 #include "common/fixtures.h"
+#include "game.h"
+#include "platform/physics.h"
 #include "platform/presentation.h"
 #include "platform/store.h"
 #include "platform/ui.h"
@@ -249,6 +252,48 @@ TEST_F(Ladder, TheLastRungAdvancesToTwentyOneAndStays) {
   seconds(5);
   EXPECT_EQ(get("Challenge"), 21);
   EXPECT_EQ(get("ChallengeComplete"), 0);
+}
+
+// --- in the game scene ------------------------------------------------------------------------------
+
+std::string labelText(App& app, const char* path) {
+  Object* o = app.findObject(path);
+  Text* t = o ? o->getComponent<Text>() : nullptr;
+  return t ? t->text : "<none>";
+}
+
+TEST(LadderInTheGameScene, FirstLaunchShowsChallengeOneAndFourFullMetersCompleteIt) {
+  App app({}, sk::registerGameClasses);
+  ASSERT_TRUE(app.loadScene("RuvoGame"));
+  app.runFrames(2);
+  EXPECT_EQ(labelText(app, "gameCanvas/ChallengeNumber"), "CHALLENGE 1");
+  EXPECT_EQ(labelText(app, "gameCanvas/ChallengeTask"), "Fill the combo meter 4 times in one run");
+
+  // A pursuer that keeps to the combo volume, then drops back until the meter is empty, four times.
+  Object& cop = app.createObject("Cop");
+  cop.setTag("Enemy");
+  cop.addComponent<BoxCollider>();
+  auto* meter = app.findComponent<challenges::PowerUp>();
+  ASSERT_NE(meter, nullptr);
+  for (int filling = 1; filling <= 4; ++filling) {
+    for (int i = 0; i < 300 && !meter->PowerActive; ++i) {
+      cop.setPosition(meter->object().position());
+      app.frame();
+    }
+    for (int i = 0; i < 300 && meter->PowerActive; ++i) {
+      cop.setPosition(meter->object().position() + Vec3(500, 0, 0));
+      app.frame();
+    }
+    if (filling < 4) {
+      EXPECT_EQ(app.store().getInt("Task1Combo", 0), filling);
+    }
+  }
+  // Marked, paid, and with the menu canvas on screen advanced to the next rung.
+  app.runFrames(5 * 30);
+  EXPECT_EQ(app.store().getInt("Challenge", 0), 1);
+  EXPECT_EQ(app.store().getInt("Money", 0), 10);
+  EXPECT_EQ(app.store().getInt("Task1Combo", 0), 0);
+  EXPECT_EQ(labelText(app, "gameCanvas/ChallengeNumber"), "CHALLENGE 2");
 }
 
 }  // namespace
