@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/joystick.h"
+#include "platform/presentation.h"
 #include "platform/ui.h"
 #include "run/game_fixture.h"
 #include "services/ads_director.h"
@@ -126,6 +127,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ScoreCase{"two starts tick twice", 2, 1, {{0.5f, 0}, {1.5f, 2}, {5.5f, 10}}},
                       ScoreCase{"three points a tick", 1, 3, {{1.5f, 3}, {3.5f, 9}}},
                       ScoreCase{"no clock at zero", 1, 0, {{5.5f, 0}}}));
+
+TEST(StartGame, SwitchesSpawningOnShowsTheHudAndMakesTheReadyGoEffect) {
+  GameScene g;
+  RuvoGameController& gc = g.gc();
+  Object& readyGo = g.app->createTemplate("ReadyGo");
+  readyGo.setPosition({1, 2, 3});
+  gc.readyGoEffect = readyGo.ref();
+  ASSERT_FALSE(gc.object().getComponent<world::RuvoSpawnOnPoints>()->isSpawning);
+  gc.StartGame();
+  EXPECT_TRUE(gc.object().getComponent<world::RuvoSpawnOnPoints>()->isSpawning);
+  EXPECT_TRUE(gc.object().getComponent<world::RuvoSpawnAroundObject>()->isSpawning);
+  EXPECT_TRUE(g.shown("gameCanvas"));
+  Object* copy = g.app->findObject("ReadyGo(Clone)");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->position(), Vec3(1, 2, 3));
+}
 
 TEST(ScoreClockControl, KillBonusAndResumedClocksAddUp) {
   GameScene g;
@@ -343,6 +360,10 @@ TEST_P(GameOverScreen, StoresANewBestOnlyWhenHigher) {
   EXPECT_TRUE(g.shown("gameOverCanvas"));
   EXPECT_FALSE(g.obj("gameCanvas/Score").activeSelf());
   EXPECT_FALSE(g.obj("gameCanvas/PauseButton").activeSelf());
+  const std::vector<OneShot> shots = takeOneShots(*g.app);
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0].clip, "game_over");
+  EXPECT_EQ(shots[0].pitch, 1.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GameOverScreen,
@@ -413,6 +434,12 @@ INSTANTIATE_TEST_SUITE_P(
                                   press(g, "Cancel");
                                 },
                                 "StartMenu"}));
+
+TEST(Leaving, ExitQuitsTheApp) {
+  GameScene g;
+  g.gc().Exit();
+  EXPECT_TRUE(g.app->quitRequested());
+}
 
 TEST(Leaving, BackKeyAfterGameOverDoesNotPause) {
   GameScene g;

@@ -122,6 +122,26 @@ TEST(Steering, ReleasedJoystickHandsOnZero) {
   EXPECT_NEAR(g.player()->object().eulerAngles().y, 90, 1e-3);  // heading kept
 }
 
+// On a phone, a mode other than 0 and 1 keeps handing on the last steering value.
+TEST(Steering, PhoneInAnotherModeKeepsTheLastValue) {
+  GameScene g([](Store& s) {
+    s.setInt("FirstTimeOpenThisGame", 10);
+    s.setInt("Joystick", 1);
+  });
+  Input& in = g.app->input();
+  in.setMobile(true);
+  g.startAndSettle();
+  in.setPointer(PointerPhase::Down, {1000, 300});
+  g.seconds(0.2f);
+  EXPECT_EQ(g.gc().playerDirection, 1.0f);
+  g.app->store().setInt("Joystick", 2);
+  in.setPointer(PointerPhase::Up, {1000, 300});
+  const float yaw = g.player()->object().eulerAngles().y;
+  g.seconds(0.5f);
+  EXPECT_EQ(g.gc().playerDirection, 1.0f);
+  EXPECT_EQ(g.player()->object().eulerAngles().y, yaw);  // the vehicle cannot turn in that mode
+}
+
 TEST(Steering, StartDelayHoldsTheVehicleStraightForOneSecond) {
   GameScene g;
   g.gc().StartGame();
