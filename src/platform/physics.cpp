@@ -1,6 +1,7 @@
 #include "platform/physics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -13,6 +14,9 @@ namespace {
 constexpr float kGravity = -9.81f;
 
 Pose poseOf(const Object& o) { return {o.position(), o.rotation(), o.lossyScale()}; }
+
+bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const Aabb& b) { return finite(b.min) && finite(b.max); }
 
 bool samePose(const Pose& a, const Pose& b) {
   return a.position == b.position && a.rotation == b.rotation && a.scale == b.scale;
@@ -67,10 +71,13 @@ class PhysicsWorld final : public FrameSystem {
       if (!c) continue;
       const Pose p = poseOf(c->object());
       if (samePose(p, e.pose)) continue;
+      const Vec3 displacement = p.position - e.pose.position;
       e.pose = p;
       e.shape = c->worldShape();
-      tree_.move(e.proxy, boundsOf(e.shape));
-      tree_.markMoved(e.proxy);
+      const Aabb box = boundsOf(e.shape);
+      if (!finite(box)) continue;  // a broken transform keeps the collider where it last was
+      // Re-inserted (and so reported with new pairs) only when it leaves its fat box.
+      tree_.move(e.proxy, box, finite(displacement) ? displacement : Vec3(0));
       e.movedStep = step_;
     }
   }
@@ -90,7 +97,13 @@ class PhysicsWorld final : public FrameSystem {
     e.object = c.object().ref();
     e.pose = poseOf(c.object());
     e.shape = c.worldShape();
-    e.proxy = tree_.insert(boundsOf(e.shape), static_cast<std::uint64_t>(index));
+    Aabb box = boundsOf(e.shape);
+    if (!finite(box)) {
+      app_.log().write("collider on \"" + c.object().path() + "\" has a broken transform; it is placed at the origin");
+      box = Aabb{};
+    }
+    e.proxy = tree_.insert(box, static_cast<std::uint64_t>(index));
+    e.addedStep = step_ + 1;  // tested in the next step whatever it does
     byComponent_[c.slotInfo().index] = index;
   }
 
@@ -104,6 +117,8 @@ class PhysicsWorld final : public FrameSystem {
     if (e.proxy != kNullProxy) tree_.remove(e.proxy);
     for (auto k = contacts_.begin(); k != contacts_.end();)
       k = (k->first == index || k->second == index) ? contacts_.erase(k) : std::next(k);
+    for (auto k = candidates_.begin(); k != candidates_.end();)
+      k = (k->first == index || k->second == index) ? candidates_.erase(k) : std::next(k);
     e = Entry{};
     freeEntries_.push_back(index);
   }
@@ -159,6 +174,7 @@ class PhysicsWorld final : public FrameSystem {
     Pose pose;
     Shape shape;
     std::uint64_t movedStep = 0;
+    std::uint64_t addedStep = 0;
   };
   using Key = std::pair<int, int>;  // entry indices, first < second
 
@@ -178,33 +194,36 @@ class PhysicsWorld final : public FrameSystem {
     return c && c->enabled() && c->object().shown() && !c->object().dying();
   }
 
+  // Candidates are the pairs whose fat boxes overlap: found when a collider enters or leaves its fat
+  // box, kept until the boxes part. Only candidates with a collider that moved this step are tested
+  // exactly again; the others keep what they had.
   void findContacts() {
     tree_.collectMovedPairs(pairs_);
-    std::vector<Key> candidates;
     for (const ProxyPair& p : pairs_) {
       int a = static_cast<int>(tree_.userData(p.a)), b = static_cast<int>(tree_.userData(p.b));
       if (a > b) std::swap(a, b);
-      candidates.push_back({a, b});
+      candidates_.insert({a, b});
     }
-    // A contact one of whose colliders moved out of the other's reach is tested again too.
-    for (const Key& k : contacts_)
-      if (entries_[static_cast<std::size_t>(k.first)].movedStep == step_ ||
-          entries_[static_cast<std::size_t>(k.second)].movedStep == step_)
-        candidates.push_back(k);
-    std::set<Key> tested, touching;
-    for (const Key& key : candidates) {
-      const auto [a, b] = key;
-      if (!tested.insert(key).second) continue;
-      const Entry& ea = entries_[static_cast<std::size_t>(a)];
-      const Entry& eb = entries_[static_cast<std::size_t>(b)];
+    std::set<Key> touching;
+    for (auto it = candidates_.begin(); it != candidates_.end();) {
+      const Key key = *it;
+      const Entry& ea = entries_[static_cast<std::size_t>(key.first)];
+      const Entry& eb = entries_[static_cast<std::size_t>(key.second)];
+      if (!overlaps(tree_.fatAabb(ea.proxy), tree_.fatAabb(eb.proxy))) {
+        it = candidates_.erase(it);
+        continue;
+      }
+      ++it;
+      const bool moved = ea.movedStep == step_ || eb.movedStep == step_ || ea.addedStep == step_ || eb.addedStep == step_;
+      if (!moved) {
+        if (contacts_.count(key)) touching.insert(key);
+        continue;
+      }
       if (!valid(ea) || !valid(eb)) continue;
       if (ea.object.get() == eb.object.get()) continue;
       if (!ea.collider->isTrigger && !eb.collider->isTrigger) continue;
       if (overlaps(ea.shape, eb.shape)) touching.insert(key);
     }
-    // A contact neither of whose colliders moved still holds.
-    for (const Key& k : contacts_)
-      if (!tested.count(k)) touching.insert(k);
 
     const std::set<Key> before = contacts_;
     contacts_ = touching;
@@ -249,6 +268,7 @@ class PhysicsWorld final : public FrameSystem {
   std::vector<int> freeEntries_;
   std::map<std::uint32_t, int> byComponent_;  // collider slot → entry
   std::set<Key> contacts_;
+  std::set<Key> candidates_;
   std::vector<ProxyPair> pairs_;
   std::vector<Ref<Rigidbody>> bodies_;
   std::uint64_t syncedFrame_ = ~0ull;
