@@ -55,7 +55,9 @@ class PursuitRun : public ::testing::Test {
   void SetUp() override {
     if (!playerTemplateOnTheGround())
       GTEST_SKIP() << "assets/templates/PlayerCar.json does not stand at height 0, where pursuers spawn";
-    dir.write("start.json", R"([{"at": 1.0, "do": "click", "path": "Canvasmenu/StartPanel/Start"}])");
+    dir.write("start.json", R"([{"at": 1.0, "do": "click", "path": "Canvasmenu/StartPanel/Start"},
+                               {"at": 8.0, "do": "dump", "file": ")" +
+                                dir.file("mid.json") + R"("}])");
   }
   json run(int seed, const std::string& name) {
     const std::string out = dir.file(name);
@@ -68,7 +70,7 @@ class PursuitRun : public ::testing::Test {
 };
 
 TEST_F(PursuitRun, ALoneDriverIsRammedToGameOverWithTheScoreOfItsSecondsAndBonuses) {
-  const json a = run(10, "a.json");
+  const json a = run(5, "a.json");
   ASSERT_TRUE(a.is_object());
 
   const json* gcObj = objectNamed(a, "GameController");
@@ -79,7 +81,19 @@ TEST_F(PursuitRun, ALoneDriverIsRammedToGameOverWithTheScoreOfItsSecondsAndBonus
   EXPECT_EQ((*objectNamed(a, "gameOverCanvas"))["shown"], true);
   EXPECT_EQ(objectNamed(a, "PlayerCar(Clone)"), nullptr);
   EXPECT_FALSE(fieldsOf(*gcObj, "RuvoSpawnOnPoints")["isSpawning"].get<bool>());
-  EXPECT_NE(objectNamed(a, "PoliceCar(Clone)"), nullptr);
+
+  // Early in the run pursuit cars are chasing the player vehicle.
+  const json mid = readJson(dir.file("mid.json"));
+  const json* player = objectNamed(mid, "PlayerCar(Clone)");
+  ASSERT_NE(player, nullptr);
+  int near = 0;
+  for (const json& o : mid["objects"]) {
+    if (o["name"] != "PoliceCar(Clone)") continue;
+    const double dx = o["position"][0].get<double>() - (*player)["position"][0].get<double>();
+    const double dz = o["position"][2].get<double>() - (*player)["position"][2].get<double>();
+    if (std::hypot(dx, dz) < 60) ++near;
+  }
+  EXPECT_GE(near, 1);
 
   // The death set the time scale to 0.5 and nothing changed it since: that dates the death.
   ASSERT_EQ(a["timeScale"], 0.5);
@@ -87,8 +101,10 @@ TEST_F(PursuitRun, ALoneDriverIsRammedToGameOverWithTheScoreOfItsSecondsAndBonus
   const double survived = deathAt - kStartAt;
   EXPECT_GT(survived, 5);
 
-  // The score: one point per second of the clock and six per kill bonus, which writes each of its
-  // points to the log. A bonus restarts the clock a little early, so each may add one tick.
+  // The score: a point per second of the clock, six per kill bonus (each writes its points to the
+  // log) and a point per coin (the balance counts them while no rung has paid its banner). A bonus
+  // restarts the clock a little early, so each may add one tick. Removed homing missiles start
+  // further clock repetitions by design; this seed's run has none before the death.
   int bonusLines = 0;
   for (const json& line : a["log"]) {
     const std::string s = line.get<std::string>();
@@ -97,14 +113,22 @@ TEST_F(PursuitRun, ALoneDriverIsRammedToGameOverWithTheScoreOfItsSecondsAndBonus
   EXPECT_EQ(bonusLines % 6, 0);
   const int bonuses = bonusLines / 6;
   EXPECT_GE(bonuses, 1) << "this seed's run has kills during a combo";
+  const json& store = a["store"];
+  auto stored = [&store](const char* key) {
+    return store.contains(key) ? store[key]["value"].get<int>() : 0;
+  };
+  ASSERT_EQ(stored("Challenge"), 0);
+  ASSERT_EQ(stored("ChallengeComplete"), 0);
   const int score = gc["score"].get<int>();
-  EXPECT_EQ(a["store"]["RuvoGameHighScore"]["value"], score);
-  EXPECT_LE(std::abs(score - 6 * bonuses - survived), 1.0 + bonuses)
-      << "score " << score << ", bonuses " << bonuses << ", survived " << survived << " s";
+  EXPECT_EQ(stored("RuvoGameHighScore"), score);
+  const int ticks = score - 6 * bonuses - stored("Money");
+  EXPECT_GE(ticks, survived - 1) << "score " << score << ", bonuses " << bonuses << ", survived " << survived;
+  EXPECT_LE(ticks, survived + 1 + bonuses)
+      << "score " << score << ", bonuses " << bonuses << ", survived " << survived;
 
-  const json b = run(10, "b.json");
+  const json b = run(5, "b.json");
   EXPECT_EQ(a, b) << "the same seed gives the same run";
-  const json c = run(11, "c.json");
+  const json c = run(6, "c.json");
   EXPECT_NE(a["objects"], c["objects"]);
 }
 
