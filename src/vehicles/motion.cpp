@@ -35,8 +35,22 @@ bool isObstacleOrVehicle(App& app, const Object& o) {
   return false;
 }
 
-// Yaw of an object's local rotation when only its yaw (and perhaps roll or pitch) is set.
-float localYaw(const Object& o) { return o.localEulerAngles().y; }
+constexpr float kRad = 3.14159265358979323846f / 180.0f;
+
+// The parts the model turns hold a rotation about one axis almost always; reading and writing that
+// angle directly spares the general Euler conversions, which dominate the model's own cost.
+float localAngle(const Object& o, int axis) {
+  const Quat q = o.localRotation();
+  const float other1 = axis == 1 ? q.x : q.y, other2 = axis == 2 ? q.x : q.z;
+  if (other1 == 0 && other2 == 0) return wrap360(2 * std::atan2(q[axis], q.w) / kRad);
+  return o.localEulerAngles()[axis];
+}
+void setLocalAngle(Object& o, int axis, float degrees) {
+  Vec3 a(0);
+  a[axis] = 1;
+  o.setLocalRotation(glm::angleAxis(degrees * kRad, a));
+}
+float localYaw(const Object& o) { return localAngle(o, 1); }
 
 }  // namespace
 
@@ -53,37 +67,35 @@ void drive(Object& root, float speed, float dt) { root.translate({0, 0, speed * 
 
 void relax(Object& root, Motion& m, float dt) {
   const float t = 5 * dt;
-  if (Object* base = root.findChild("Base"))
-    base->setLocalEulerAngles({0, angleLerp(localYaw(*base), 0, t), 0});
-  if (Object* chassis = m.chassis.get())
-    chassis->setLocalEulerAngles({0, 0, angleLerp(chassis->localEulerAngles().z, 0, t)});
+  if (Object* base = root.findChild("Base")) setLocalAngle(*base, 1, angleLerp(localYaw(*base), 0, t));
+  if (Object* chassis = m.chassis.get()) setLocalAngle(*chassis, 2, angleLerp(localAngle(*chassis, 2), 0, t));
   steerFrontWheels(m, 0, t);
   spinWheels(m, m.speed * 30 * dt);
 }
 
 void turn(Object& root, Motion& m, float r, float dt, float time) {
-  Vec3 e = root.localEulerAngles();
-  e.y += r * m.rotateSpeed * dt;
-  root.setLocalEulerAngles(e);
+  // Yaw is the outermost of the Euler rotations, so adding to it keeps pitch and roll.
+  root.setLocalRotation(glm::angleAxis(r * m.rotateSpeed * dt * kRad, Vec3(0, 1, 0)) * root.localRotation());
   if (Object* base = root.findChild("Base")) {
     const float target = m.driftAngle * r + std::sin(50 * time) * m.hurtDelayCount * 50;
-    base->setLocalEulerAngles({0, angleLerp(localYaw(*base), target, dt), 0});
+    setLocalAngle(*base, 1, angleLerp(localYaw(*base), target, dt));
   }
   if (Object* chassis = m.chassis.get())
-    chassis->setLocalEulerAngles({0, 0, angleLerp(chassis->localEulerAngles().z, m.leanAngle * r, dt)});
+    setLocalAngle(*chassis, 2, angleLerp(localAngle(*chassis, 2), m.leanAngle * r, dt));
 }
 
 void steerFrontWheels(Motion& m, float yaw, float fraction) {
   const std::size_t front =
       static_cast<std::size_t>(std::clamp<int>(m.frontWheels, 0, static_cast<int>(m.wheels.size())));
   for (std::size_t i = 0; i < front; ++i)
-    if (Object* w = m.wheels[i].get()) w->setLocalEulerAngles({0, angleLerp(localYaw(*w), yaw, fraction), 0});
+    if (Object* w = m.wheels[i].get()) setLocalAngle(*w, 1, angleLerp(localYaw(*w), yaw, fraction));
 }
 
 void spinWheels(Motion& m, float degrees) {
   for (const ObjectRef& ref : m.wheels)
     if (Object* w = ref.get())
-      if (Object* spin = w->findChild("WheelObject")) spin->rotate({degrees, 0, 0}, Space::Self);
+      if (Object* spin = w->findChild("WheelObject"))
+        spin->setLocalRotation(spin->localRotation() * glm::angleAxis(degrees * kRad, Vec3(1, 0, 0)));
 }
 
 void faceHeading(Object& root, float yaw) {
