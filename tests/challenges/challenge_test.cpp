@@ -273,15 +273,19 @@ TEST(LadderInTheGameScene, FirstLaunchShowsChallengeOneAndFourFullMetersComplete
   Object& cop = app.createObject("Cop");
   cop.setTag("Enemy");
   cop.addComponent<BoxCollider>();
+  const ObjectRef copRef = cop.ref();
   auto* meter = app.findComponent<challenges::PowerUp>();
   ASSERT_NE(meter, nullptr);
   for (int filling = 1; filling <= 4; ++filling) {
     for (int i = 0; i < 300 && !meter->PowerActive; ++i) {
+      ASSERT_TRUE(copRef);
       cop.setPosition(meter->object().position());
       app.frame();
     }
     for (int i = 0; i < 300 && meter->PowerActive; ++i) {
-      cop.setPosition(meter->object().position() + Vec3(500, 0, 0));
+      ASSERT_TRUE(copRef);
+      cop.setPosition(meter->object().position() +
+                      Vec3(30, 0, 0));  // outside the volume, inside the play area
       app.frame();
     }
     if (filling < 4) {
