@@ -70,6 +70,7 @@ bool RuvoCar::shopShown() const {
 }
 
 void RuvoCar::onStart() {
+  thisTransform = object().ref();
   invoke("ColliderActive", 3);
   if (Object* indicator = object().child(4)) setFill(indicator->child(0), 0);
   RuvoCarShared& shared = app().shared<RuvoCarShared>();
@@ -234,7 +235,8 @@ void RuvoCar::ColliderActive() {
 }
 
 void RuvoCar::reflect(Reflect<RuvoCar>& r) {
-  r.field("health", &RuvoCar::health)
+  r.field("thisTransform", &RuvoCar::thisTransform)
+      .field("health", &RuvoCar::health)
       .field("healthMax", &RuvoCar::healthMax)
       .field("healthBar", &RuvoCar::healthBar)
       .field("healthBarFill", &RuvoCar::healthBarFill)

@@ -27,6 +27,7 @@ struct RuvoCarShared {
 
 class RuvoCar : public platform::Component, public Motion {
  public:
+  platform::ObjectRef thisTransform;  // own root, cached at set-up
   float health = 10;
   float healthMax = 0;                // health at set-up
   platform::ObjectRef healthBar;      // child "HealthBar", if any
