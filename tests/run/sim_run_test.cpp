@@ -81,7 +81,7 @@ TEST(SimRun, StartSteerLeftAndDump) {
   const Pose want = expectedPose(135, 2.0, 4.0);
   const auto& pos = (*car)["position"];
   EXPECT_NEAR(pos[0].get<double>(), want.x, 0.01);
-  EXPECT_NEAR(pos[1].get<double>(), -5, 1e-5);
+  EXPECT_NEAR(pos[1].get<double>(), 0, 1e-5);  // on the ground plane's surface
   EXPECT_NEAR(pos[2].get<double>(), want.z, 0.01);
   EXPECT_NEAR((*car)["rotation"][1].get<double>(), want.yaw, 0.05);
   EXPECT_LT(want.x, -1);          // it went left
