@@ -70,7 +70,9 @@ class PhysicsWorld final : public FrameSystem {
       Collider* c = e.collider.get();
       if (!c) continue;
       const Pose p = poseOf(c->object());
-      if (samePose(p, e.pose)) continue;
+      const Collider::Params params = c->params();
+      if (samePose(p, e.pose) && params == e.params) continue;
+      e.params = params;
       const Vec3 displacement = p.position - e.pose.position;
       e.pose = p;
       e.shape = c->worldShape();
@@ -96,6 +98,7 @@ class PhysicsWorld final : public FrameSystem {
     e.collider = Ref<Collider>(&c);
     e.object = c.object().ref();
     e.pose = poseOf(c.object());
+    e.params = c.params();
     e.shape = c.worldShape();
     Aabb box = boundsOf(e.shape);
     if (!finite(box)) {
@@ -173,6 +176,7 @@ class PhysicsWorld final : public FrameSystem {
     ProxyId proxy = kNullProxy;
     Pose pose;
     Shape shape;
+    Collider::Params params{};
     std::uint64_t movedStep = 0;
     std::uint64_t addedStep = 0;
   };

@@ -7,6 +7,7 @@
 // contacts without a leave. Colliders on one object never touch each other.
 #pragma once
 
+#include <array>
 #include <limits>
 
 #include "platform/component.h"
@@ -29,6 +30,9 @@ class Collider : public Component {
   bool isTrigger = false;
   // The collider in world space, from its object's current transform.
   virtual Shape worldShape() const = 0;
+  // The collider's own numbers (centre, sizes, axis), so that a change made in code is seen.
+  using Params = std::array<float, 8>;
+  virtual Params params() const = 0;
   // Enabled on a shown object: in the physics world.
   void onEnable() override;
   void onDisable() override;
@@ -39,6 +43,7 @@ class BoxCollider final : public Collider {
   Vec3 center{0.0f};
   Vec3 size{1.0f};
   Shape worldShape() const override;
+  Params params() const override { return {center.x, center.y, center.z, size.x, size.y, size.z, 0, 0}; }
   static void reflect(Reflect<BoxCollider>& r);
 };
 
@@ -47,6 +52,7 @@ class SphereCollider final : public Collider {
   Vec3 center{0.0f};
   float radius = 0.5f;
   Shape worldShape() const override;
+  Params params() const override { return {center.x, center.y, center.z, radius, 0, 0, 0, 0}; }
   static void reflect(Reflect<SphereCollider>& r);
 };
 
@@ -57,6 +63,9 @@ class CapsuleCollider final : public Collider {
   float height = 2.0f;
   int direction = 1;  // 0 = x, 1 = y, 2 = z
   Shape worldShape() const override;
+  Params params() const override {
+    return {center.x, center.y, center.z, radius, height, static_cast<float>(direction), 0, 0};
+  }
   static void reflect(Reflect<CapsuleCollider>& r);
 };
 

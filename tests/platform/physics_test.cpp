@@ -123,3 +123,17 @@ TEST_F(PhysicsFixture, RayCastsFindTheNearestAndObeyTheRules) {
 
 }  // namespace
 }  // namespace sk::test
+
+namespace sk::test {
+namespace {
+
+TEST_F(PhysicsFixture, ACollidersNewSizeIsSeenWithoutMovingIt) {
+  Object& wall = box("Wall", {0, 0, 10}, false, "w");
+  EXPECT_FALSE(raycast(*app, {.origin = {3, 0, 0}, .direction = {0, 0, 1}}));
+  wall.getComponent<BoxCollider>()->size = {10, 1, 1};
+  app->frame();
+  EXPECT_TRUE(raycast(*app, {.origin = {3, 0, 0}, .direction = {0, 0, 1}}));
+}
+
+}  // namespace
+}  // namespace sk::test
