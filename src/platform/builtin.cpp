@@ -1,6 +1,7 @@
 #include "platform/builtin.h"
 
 #include "platform/app.h"
+#include "platform/joystick.h"
 #include "platform/physics.h"
 #include "platform/presentation.h"
 #include "platform/reflect.h"
@@ -18,6 +19,7 @@ void registerBuiltinClasses(ClassRegistry& registry) {
   registry.add<Slider>("Slider");
   registry.add<ScrollView>("ScrollView");
   registry.add<GridLayout>("GridLayout");
+  registry.add<OnScreenJoystick>("OnScreenJoystick");
   // presentation
   registry.add<MeshRenderer>("MeshRenderer");
   registry.add<Camera>("Camera");

@@ -50,6 +50,4 @@ void OnScreenJoystick::reflect(Reflect<OnScreenJoystick>& r) {
       .field("value", &OnScreenJoystick::value_);
 }
 
-void registerJoystickClass(ClassRegistry& registry) { registry.add<OnScreenJoystick>("OnScreenJoystick"); }
-
 }  // namespace sk::platform

@@ -40,6 +40,5 @@ class OnScreenJoystick final : public Component {
   bool held_ = false;
 };
 
-void registerJoystickClass(ClassRegistry& registry);
 
 }  // namespace sk::platform

@@ -1,7 +1,6 @@
 // The component classes of this room, registered with an app.
 #include "garage/character_manager.h"
 #include "garage/ruvo_shop.h"
-#include "platform/joystick.h"
 #include "platform/reflect.h"
 #include "run/fill_out.h"
 #include "run/ruvo_game_controller.h"
@@ -19,7 +18,6 @@ void registerClasses(platform::ClassRegistry& registry) {
   registry.add<garage::CharacterManager>("CharacterManager");
   registry.add<garage::RuvoShop>("RuvoShop");
   registry.add<services::AdsDirector>("AdsDirector");
-  if (!registry.find("OnScreenJoystick")) platform::registerJoystickClass(registry);
 }
 
 }  // namespace sk::run
