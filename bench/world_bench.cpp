@@ -84,7 +84,13 @@ void BM_TenMinuteDenseRun(benchmark::State& state) {
   state.counters["realTimeFactor"] =
       benchmark::Counter(600.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_TenMinuteDenseRun)->ArgName("circling")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_TenMinuteDenseRun)
+    ->ArgName("circling")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 // One frame after two minutes of the dense run, when the population has settled.
 void BM_DenseFrame(benchmark::State& state) {

@@ -22,7 +22,9 @@ bool damagingTag(const Object& o) {
 }
 
 // Unlike the pursuit car, the ladder's "ChallengeComplete" is not consulted.
-bool countsTotalKill(int c) { return c == 10 || c == 12 || c == 14 || c == 16 || c == 18 || c == 19 || c == 20; }
+bool countsTotalKill(int c) {
+  return c == 10 || c == 12 || c == 14 || c == 16 || c == 18 || c == 19 || c == 20;
+}
 bool countsRunKill(int c) { return c == 11 || c == 13 || c == 15 || c == 17; }
 
 }  // namespace
@@ -115,7 +117,8 @@ void RuvoCarHellicopter::DelayedDie() {
     gc->EnemyCount += 1;
     gc->score = wrapAdd(gc->score, kKillBonus);
     if (pu->combocount)
-      if (Animation* anim = pu->combocount->getComponent<Animation>(); anim && !anim->isPlaying()) anim->play();
+      if (Animation* anim = pu->combocount->getComponent<Animation>(); anim && !anim->isPlaying())
+        anim->play();
   }
   countKill();
   wheelsToChassis();
@@ -125,7 +128,8 @@ void RuvoCarHellicopter::DelayedDie() {
 void RuvoCarHellicopter::countKill() {
   Store& store = app().store();
   const int c = keys::get(store, keys::Challenge);
-  if (countsTotalKill(c)) keys::set(store, keys::DestroyTotalCops, keys::get(store, keys::DestroyTotalCops) + 1);
+  if (countsTotalKill(c))
+    keys::set(store, keys::DestroyTotalCops, keys::get(store, keys::DestroyTotalCops) + 1);
   if (countsRunKill(c) && keys::get(store, keys::Singlerun) == 0)
     keys::set(store, keys::DestroyCops, keys::get(store, keys::DestroyCops) + 1);
 }

@@ -20,7 +20,7 @@ class RuvoCarHellicopter : public PursuerBase {
  public:
   static constexpr float kLaunchDelay = 5;
   static constexpr float kFallDelay = 13;
-  static constexpr float kFallTime = 1;      // from the start of the fall to the removal
+  static constexpr float kFallTime = 1;  // from the start of the fall to the removal
   static constexpr int kKillBonus = 5;
   static constexpr float kZoneSpeed = 16.5f;  // at once on entering a "123" zone
   static constexpr float kZoneSpeedLater = 17.0f;

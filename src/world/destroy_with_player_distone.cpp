@@ -7,14 +7,14 @@
 namespace sk::world {
 
 void DestroyWithPlayerDistone::onStart() {
-  gameController =
-      platform::Ref<run::RuvoGameController>(app().findComponent<run::RuvoGameController>());
+  gameController = platform::Ref<run::RuvoGameController>(app().findComponent<run::RuvoGameController>());
 }
 
 void DestroyWithPlayerDistone::onUpdate() { internal::removeWhenFar(gameController.get(), object(), dist); }
 
 void DestroyWithPlayerDistone::reflect(platform::Reflect<DestroyWithPlayerDistone>& r) {
-  r.field("gameController", &DestroyWithPlayerDistone::gameController).field("dist", &DestroyWithPlayerDistone::dist);
+  r.field("gameController", &DestroyWithPlayerDistone::gameController)
+      .field("dist", &DestroyWithPlayerDistone::dist);
 }
 
 }  // namespace sk::world

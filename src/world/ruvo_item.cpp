@@ -12,7 +12,9 @@ namespace sk::world {
 
 using namespace sk::platform;
 
-run::RuvoGameController* RuvoItem::controller() const { return app().shared<RuvoItemShared>().gameController.get(); }
+run::RuvoGameController* RuvoItem::controller() const {
+  return app().shared<RuvoItemShared>().gameController.get();
+}
 
 void RuvoItem::onStart() {
   internal::turnRandomly(app(), object(), randomRotation);

@@ -65,8 +65,8 @@ void RuvoSpawnAroundObject::onUpdate() {
 
 RingSpawnGroup* RuvoSpawnAroundObject::usableGroup(int index) {
   if (index >= static_cast<int>(spawnGroups.size())) {
-    warnOnce(index, "has " + std::to_string(spawnGroups.size()) + " spawnGroups; group " + std::to_string(index) +
-                        " is skipped");
+    warnOnce(index, "has " + std::to_string(spawnGroups.size()) + " spawnGroups; group " +
+                        std::to_string(index) + " is skipped");
     return nullptr;
   }
   RingSpawnGroup& g = spawnGroups[static_cast<std::size_t>(index)];
@@ -117,7 +117,8 @@ void RuvoSpawnAroundObject::stepFixedPoint() {
   app().instantiate(*tpl, {.position = point->position(), .rotation = point->rotation()});
 }
 
-Object* RuvoSpawnAroundObject::Spawn(const std::vector<TemplateRef>& spawnArray, int spawnIndex, Vec2 spawnGap) {
+Object* RuvoSpawnAroundObject::Spawn(const std::vector<TemplateRef>& spawnArray, int spawnIndex,
+                                     Vec2 spawnGap) {
   if (spawnIndex < 0 || spawnIndex >= static_cast<int>(spawnArray.size())) return nullptr;
   const Object* tpl = spawnArray[static_cast<std::size_t>(spawnIndex)].get();
   if (!tpl) return nullptr;

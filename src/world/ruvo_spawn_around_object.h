@@ -48,7 +48,7 @@ struct SpawnAroundObjectShared {
 class RuvoSpawnAroundObject : public platform::Component {
  public:
   static constexpr int kGroups = 9;
-  static constexpr float kRayHeight = 5;     // ground ray starts this far above the copy
+  static constexpr float kRayHeight = 5;  // ground ray starts this far above the copy
   static constexpr float kRayLength = 100;
 
   // Live objects per tag, refreshed every frame: "Enemy", "Enemy2" … "Enemy7". Only their counts matter.

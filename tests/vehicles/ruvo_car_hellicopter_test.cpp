@@ -1,9 +1,10 @@
 // The police helicopter on a small fixture: launch at 5 s of game time, the fall at 13 s and removal at
 // 14 s without any score, its kill bonus during a combo, the ladder counting, the "testing" clean-up.
+#include "vehicles/ruvo_car_hellicopter.h"
+
 #include <gtest/gtest.h>
 
 #include "vehicles/flying_pursuer_rig.h"
-#include "vehicles/ruvo_car_hellicopter.h"
 
 namespace sk::test {
 namespace {
@@ -143,10 +144,11 @@ TEST_P(HellicopterKills, TheLadderCountsWithoutLookingAtTheCompletedFlag) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HellicopterKills,
-                         ::testing::Values(KillCase{20, 1, 0, 1, 0}, KillCase{20, 0, 0, 1, 0}, KillCase{19, 1, 10, 1, 0},
-                                           KillCase{10, 0, 0, 1, 0}, KillCase{17, 1, 0, 0, 1},
-                                           KillCase{11, 0, 0, 0, 1}, KillCase{13, 0, 10, 0, 0},
-                                           KillCase{9, 0, 0, 0, 0}, KillCase{21, 0, 0, 0, 0}),
+                         ::testing::Values(KillCase{20, 1, 0, 1, 0}, KillCase{20, 0, 0, 1, 0},
+                                           KillCase{19, 1, 10, 1, 0}, KillCase{10, 0, 0, 1, 0},
+                                           KillCase{17, 1, 0, 0, 1}, KillCase{11, 0, 0, 0, 1},
+                                           KillCase{13, 0, 10, 0, 0}, KillCase{9, 0, 0, 0, 0},
+                                           KillCase{21, 0, 0, 0, 0}),
                          [](const auto& info) {
                            const KillCase& c = info.param;
                            return "Rung" + std::to_string(c.rung) + "Complete" + std::to_string(c.complete) +
@@ -199,10 +201,10 @@ TEST_P(HellicopterContacts, OnlyRamsByCarsThePlayerAndMissilesHurt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HellicopterContacts,
-                         ::testing::Values(ContactCase{"Enemy", 9}, ContactCase{"Player", 9}, ContactCase{"Enemy1", 9},
-                                           ContactCase{"Enemy2", 10}, ContactCase{"Enemy3", 10},
-                                           ContactCase{"Enemy7", 10}, ContactCase{"123", 10},
-                                           ContactCase{"Untagged", 10}));
+                         ::testing::Values(ContactCase{"Enemy", 9}, ContactCase{"Player", 9},
+                                           ContactCase{"Enemy1", 9}, ContactCase{"Enemy2", 10},
+                                           ContactCase{"Enemy3", 10}, ContactCase{"Enemy7", 10},
+                                           ContactCase{"123", 10}, ContactCase{"Untagged", 10}));
 
 }  // namespace
 }  // namespace sk::test

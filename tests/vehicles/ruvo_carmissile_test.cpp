@@ -1,12 +1,13 @@
 // The homing missiles on a small fixture: homing from any distance, contacts and the latch, the kill
 // bonus during a combo, the self-removal of RuvoCarmissile1 (and of a "(missile 1(Clone)"), the score
 // clock repetition every removal adds, and the spawner's release request.
+#include "vehicles/ruvo_carmissile.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "vehicles/flying_pursuer_rig.h"
-#include "vehicles/ruvo_carmissile.h"
 
 namespace sk::test {
 namespace {
@@ -116,7 +117,8 @@ TEST_P(MissileKills, AKillPaysTheBonusOnlyDuringACombo_ItsRemovalAlwaysRestartsT
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MissileKills,
-                         ::testing::Values(KillCase{"timed, combo", true, true}, KillCase{"timed, no combo", false, true},
+                         ::testing::Values(KillCase{"timed, combo", true, true},
+                                           KillCase{"timed, no combo", false, true},
                                            KillCase{"untimed, combo", true, false},
                                            KillCase{"untimed, no combo", false, false}));
 
@@ -150,7 +152,7 @@ struct LatchCase {
   const char* name;
   bool latching;  // RuvoCarmissile, else RuvoCarmissile1
   std::vector<Touch> touches;
-  float health;  // after the touches, from 10
+  float health;    // after the touches, from 10
   int latchLines;  // "Call Invoke" lines
 };
 class MissileLatch : public Missile, public ::testing::WithParamInterface<LatchCase> {};
@@ -262,8 +264,10 @@ TEST_P(MissileAnimation, SkidWhileTurningMoveWhileStraightUnlessEnemy2) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MissileAnimation,
-                         ::testing::Values(AnimationCase{"Enemy3", 1, "Skid"}, AnimationCase{"Enemy3", -1, "Skid"},
-                                           AnimationCase{"Enemy3", 0, "Move"}, AnimationCase{"Enemy2", 1, "Idle"},
+                         ::testing::Values(AnimationCase{"Enemy3", 1, "Skid"},
+                                           AnimationCase{"Enemy3", -1, "Skid"},
+                                           AnimationCase{"Enemy3", 0, "Move"},
+                                           AnimationCase{"Enemy2", 1, "Idle"},
                                            AnimationCase{"Enemy2", 0, "Idle"}));
 
 }  // namespace

@@ -1,10 +1,11 @@
 // The small world behaviours: removal by distance (and its pause without a player vehicle), by time,
 // on leaving a Destroy volume; movo's flight and its drops; speeddown following the player; Default.
+#include "world/destroy_with_player_distone.h"
+
 #include <gtest/gtest.h>
 
 #include "world/default.h"
 #include "world/destroy.h"
-#include "world/destroy_with_player_distone.h"
 #include "world/movo.h"
 #include "world/ruvo_item_rig.h"
 #include "world/ruvo_remove_after_time.h"
@@ -67,7 +68,8 @@ TEST_P(TimedRemoval, TheObjectGoesItsLifetimeAfterItsFirstFrame) {
 
 // Its first frame starts the clock; the removal comes at the end of the frame by which it ran out.
 INSTANTIATE_TEST_SUITE_P(Table, TimedRemoval,
-                         ::testing::Values(TimeCase{0, 1}, TimeCase{1, 31}, TimeCase{0.5f, 16}, TimeCase{-2, 1}));
+                         ::testing::Values(TimeCase{0, 1}, TimeCase{1, 31}, TimeCase{0.5f, 16},
+                                           TimeCase{-2, 1}));
 
 TEST_F(SmallBehaviours, WhateverLeavesADestroyVolumeIsRemovedThePlayerVehicleToo) {
   Object& border = app->createObject("Border");

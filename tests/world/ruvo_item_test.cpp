@@ -1,12 +1,13 @@
 // Coins on a small world: pickup by the player vehicle only, one ChangeScore per coin, the collected-coin
 // flag, sound, the "CollectCoin" animation, the pickup effect, removal 0.2 s later and far from the
 // player, and their pause without a player vehicle.
+#include "world/ruvo_item.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "vehicles/ruvo_car_enemy.h"
-#include "world/ruvo_item.h"
 #include "world/ruvo_item_rig.h"
 
 namespace sk::test {
@@ -130,8 +131,8 @@ TEST_P(CoinDistance, ItGoesAtAHundredUnitsFromThePlayer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CoinDistance,
-                         ::testing::Values(DistanceCase{100, true}, DistanceCase{99.9f, false}, DistanceCase{250, true},
-                                           DistanceCase{20, false}));
+                         ::testing::Values(DistanceCase{100, true}, DistanceCase{99.9f, false},
+                                           DistanceCase{250, true}, DistanceCase{20, false}));
 
 TEST_F(Coin, WithoutAPlayerVehicleNothingIsCollectedOrRemoved) {
   RuvoItem& far = coin({500, 0, 0});

@@ -1,6 +1,8 @@
 // Obstacles on a small world, through the physics: damage at every contact step to player vehicles and
 // pursuit cars only, the vehicle's and the obstacle's hit effects, the one step of removeOnHit, removal
 // far from the player and its pause without a player vehicle.
+#include "world/ruvo_obstacle.h"
+
 #include <gtest/gtest.h>
 
 #include "vehicles/ruvo_car_enemy.h"
@@ -8,7 +10,6 @@
 #include "vehicles/ruvo_carmissile.h"
 #include "world/ruvo_item.h"
 #include "world/ruvo_item_rig.h"
-#include "world/ruvo_obstacle.h"
 
 namespace sk::test {
 namespace {

@@ -3,13 +3,13 @@
 // process with the same input. Every kind of pursuer and object the run brings appears and goes; the
 // score is accounted for point by point; and both runs agree on the counts and the score.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "challenges/power_up.h"
@@ -45,8 +45,8 @@ std::vector<Steer> driver() {
 // What the note counts: the pursuer tags, and the untagged kinds by template name.
 using Counts = std::map<std::string, int>;
 const char* const kTags[] = {"Enemy", "Enemy1", "Enemy2", "Enemy3", "Enemy4", "Enemy5", "Enemy6", "Enemy7"};
-const char* const kKinds[] = {"Coin", "Rock", "Barrier", "Tree", "Drone", "Hellicopter", "Hellicopter1",
-                              "missile 1", "missile", "PoliceCar"};
+const char* const kKinds[] = {"Coin",        "Rock",         "Barrier",   "Tree",    "Drone",
+                              "Hellicopter", "Hellicopter1", "missile 1", "missile", "PoliceCar"};
 
 void count(Counts& c, const std::string& tag, const std::string& name) {
   for (const char* t : kTags)
@@ -101,7 +101,8 @@ class WorldRun : public ::testing::Test {
         app->findObject("Canvasmenu/StartPanel/Start")->getComponent<Button>()->click();
         started = true;
       }
-      while (next < steer.size() && now >= steer[next].at - 1e-9) app->input().setAxisRaw("Horizontal", steer[next++].value);
+      while (next < steer.size() && now >= steer[next].at - 1e-9)
+        app->input().setAxisRaw("Horizontal", steer[next++].value);
       if (f > 0 && f % (kSample * kFps) == 0) rec.samples.push_back(sample());
       app->frame(1.0 / kFps);
       everyFrame(*app);
@@ -124,13 +125,15 @@ class WorldRun : public ::testing::Test {
     patchVehicles(assets);
     Json script = Json::array();
     script.push_back({{"at", kStartAt}, {"do", "click"}, {"path", "Canvasmenu/StartPanel/Start"}});
-    for (const Steer& s : driver()) script.push_back({{"at", s.at}, {"do", "axis"}, {"name", "Horizontal"}, {"value", s.value}});
+    for (const Steer& s : driver())
+      script.push_back({{"at", s.at}, {"do", "axis"}, {"name", "Horizontal"}, {"value", s.value}});
     for (int t = kSample; t < kSeconds; t += kSample)
       script.push_back({{"at", t}, {"do", "dump"}, {"file", dir.file("at" + std::to_string(t) + ".json")}});
     dir.write("script.json", script.dump());
     const std::string cmd = std::string(SK_BUILD_DIR) + "/src/skerryrun-sim --scene RuvoGame --seconds " +
-                            std::to_string(kSeconds) + " --seed " + std::to_string(kSeed) + " --assets " + assets +
-                            " --script " + dir.file("script.json") + " --dump " + dir.file("end.json") + " 2>&1";
+                            std::to_string(kSeconds) + " --seed " + std::to_string(kSeed) + " --assets " +
+                            assets + " --script " + dir.file("script.json") + " --dump " +
+                            dir.file("end.json") + " 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     RunRecord rec;
     auto read = [&](const std::string& file) {
@@ -197,7 +200,8 @@ TEST_F(WorldRun, ThreeMinutesBringEveryKindAndTheScoreIsAccountedForPointByPoint
   EXPECT_GT(coins, 0);
 
   // Every kind appears, and every kind also goes: a count falls between two samples.
-  for (const char* kind : {"Enemy", "Enemy1", "Enemy2", "Coin", "Rock", "Barrier", "Tree", "missile 1", "Hellicopter"}) {
+  for (const char* kind :
+       {"Enemy", "Enemy1", "Enemy2", "Coin", "Rock", "Barrier", "Tree", "missile 1", "Hellicopter"}) {
     int most = 0;
     bool fell = false;
     for (std::size_t i = 0; i < local.samples.size(); ++i) {
@@ -211,8 +215,8 @@ TEST_F(WorldRun, ThreeMinutesBringEveryKindAndTheScoreIsAccountedForPointByPoint
   }
 
   std::ostringstream note;
-  note << "score " << lastScore << " = ticks " << ticks << " + coins " << coins << " + bonus steps " << bonusSteps
-       << " + 5 x " << heliBonuses << " helicopter kills\n";
+  note << "score " << lastScore << " = ticks " << ticks << " + coins " << coins << " + bonus steps "
+       << bonusSteps << " + 5 x " << heliBonuses << " helicopter kills\n";
   for (std::size_t i = 0; i < local.samples.size(); ++i) {
     note << "t=" << (i + 1) * kSample << "s";
     for (const auto& [k, n] : local.samples[i]) note << " " << k << ":" << n;
@@ -223,7 +227,8 @@ TEST_F(WorldRun, ThreeMinutesBringEveryKindAndTheScoreIsAccountedForPointByPoint
   // The sim binary, given the same seed and input as script steps, makes the same run.
   const RunRecord sim = throughSim();
   ASSERT_EQ(sim.samples.size(), local.samples.size());
-  for (std::size_t i = 0; i < sim.samples.size(); ++i) EXPECT_EQ(sim.samples[i], local.samples[i]) << "sample " << i;
+  for (std::size_t i = 0; i < sim.samples.size(); ++i)
+    EXPECT_EQ(sim.samples[i], local.samples[i]) << "sample " << i;
   EXPECT_EQ(sim.score, local.score);
 }
 

@@ -1,6 +1,8 @@
 // The ring spawner on a small world: ring placement within each group's distance range, facing away
 // and set down on the ground layer; the nine groups' gates and timers; the fixed point of group 4;
 // the centre that follows a replaced player; and scenes that break its limits.
+#include "world/ruvo_spawn_around_object.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include "common/fixtures.h"
 #include "platform/physics.h"
 #include "run/ruvo_game_controller.h"
-#include "world/ruvo_spawn_around_object.h"
 
 namespace sk::test {
 namespace {
@@ -136,8 +137,8 @@ TEST_P(RingPlacement, CopiesLandOnTheGroundWithinTheRangeFacingAway) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RingPlacement,
-                         ::testing::Values(RingCase{{10, 20}}, RingCase{{0, 1}}, RingCase{{30, 60}}, RingCase{{5, 5}},
-                                           RingCase{{40, 25}}));
+                         ::testing::Values(RingCase{{10, 20}}, RingCase{{0, 1}}, RingCase{{30, 60}},
+                                           RingCase{{5, 5}}, RingCase{{40, 25}}));
 
 TEST_F(RingSpawner, TheRingDefaultIsTenToTwentyAndAGroupCopyLandsThere) {
   EXPECT_EQ(RingSpawnGroup().spawnObjectDistance, Vec2(10, 20));

@@ -22,7 +22,8 @@ inline platform::Object* playerVehicle(const run::RuvoGameController* gc) {
 
 // Updates `dist` from the player vehicle and removes `self` once it is kRemoveDistance or more away.
 inline void removeWhenFar(const run::RuvoGameController* gc, platform::Object& self, float& dist) {
-  if (const platform::Object* player = playerVehicle(gc)) dist = glm::distance(player->position(), self.position());
+  if (const platform::Object* player = playerVehicle(gc))
+    dist = glm::distance(player->position(), self.position());
   if (dist >= kRemoveDistance) self.destroy();
 }
 
