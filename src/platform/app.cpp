@@ -670,7 +670,7 @@ void App::removeDue() {
   if (removals_.empty()) return;
   std::vector<Object*> due;
   std::vector<Object*> later;
-  for (Object* o : removals_) (o->removeAt_ <= gameClock_ + kDueSlack ? due : later).push_back(o);
+  for (Object* o : removals_) (removalDue(o->removeAt_) ? due : later).push_back(o);
   if (due.empty()) return;
   removals_ = std::move(later);
   std::vector<Object*> batch;

@@ -151,6 +151,8 @@ class App {
   float unscaledTime() const { return static_cast<float>(unscaledTime_); }
   float unscaledDeltaTime() const { return unscaledDelta_; }
   float timeScale() const { return requestedScale_; }
+  // Whether a removal asked for this moment of the game clock happens at the end of this frame.
+  bool removalDue(double at) const { return at <= gameClock_ + 1e-6; }
   void setTimeScale(float s) { requestedScale_ = s < 0 ? 0 : s; }
 
   // --- focus, pause, quit ---

@@ -23,6 +23,8 @@ void Object::refreshShown(bool parentShown) {
 
 void Object::destroy(float delay) { app_->destroy(*this, delay); }
 
+bool Object::dying() const { return removeAt_ >= 0 && app_->removalDue(removeAt_); }
+
 void Object::dontDestroyOnLoad() {
   if (parent_) setParent(nullptr);
   survives_ = true;

@@ -41,8 +41,9 @@ class Object {
   bool shown() const { return shown_; }
   void setActive(bool active);
   bool isTemplate() const { return template_; }
-  // Marked for removal (still answers until the end of the frame).
-  bool dying() const { return removeAt_ >= 0; }
+  // Taken out at the end of this frame (it still answers until then). A removal asked with a delay
+  // counts only once its time has come.
+  bool dying() const;
   // Removal at the end of the first frame by which `delay` seconds of game time have passed.
   void destroy(float delay = 0);
   void dontDestroyOnLoad();

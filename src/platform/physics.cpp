@@ -118,10 +118,8 @@ class PhysicsWorld final : public FrameSystem {
     byComponent_.erase(it);
     Entry& e = entries_[static_cast<std::size_t>(index)];
     if (e.proxy != kNullProxy) tree_.remove(e.proxy);
-    for (auto k = contacts_.begin(); k != contacts_.end();)
-      k = (k->first == index || k->second == index) ? contacts_.erase(k) : std::next(k);
-    for (auto k = candidates_.begin(); k != candidates_.end();)
-      k = (k->first == index || k->second == index) ? candidates_.erase(k) : std::next(k);
+    // Its contacts end without a leave.
+    std::erase_if(candidates_, [index](const Candidate& c) { return c.key.first == index || c.key.second == index; });
     e = Entry{};
     freeEntries_.push_back(index);
   }
@@ -181,6 +179,16 @@ class PhysicsWorld final : public FrameSystem {
     std::uint64_t addedStep = 0;
   };
   using Key = std::pair<int, int>;  // entry indices, first < second
+  enum class Event { Enter, Stay, Exit };
+  struct Candidate {
+    Key key;
+    bool touching;
+  };
+  struct PendingEvent {
+    Key key;
+    Event event;
+    Ref<Collider> a, b;  // who the pair was when the event was found
+  };
 
   void moveBodies(float dt) {
     for (std::size_t i = 0; i < bodies_.size(); ++i) {
@@ -198,48 +206,54 @@ class PhysicsWorld final : public FrameSystem {
     return c && c->enabled() && c->object().shown() && !c->object().dying();
   }
 
-  // Candidates are the pairs whose fat boxes overlap: found when a collider enters or leaves its fat
-  // box, kept until the boxes part. Only candidates with a collider that moved this step are tested
-  // exactly again; the others keep what they had.
+  // Candidates are the pairs whose fat boxes overlap, kept sorted by key: found when a collider
+  // enters or leaves its fat box, kept until the boxes part. Only candidates with a collider that
+  // moved this step are tested exactly again; the others keep what they had. Events are gathered
+  // first and delivered after, since a handler may switch colliders off or remove them.
   void findContacts() {
     tree_.collectMovedPairs(pairs_);
+    fresh_.clear();
     for (const ProxyPair& p : pairs_) {
       int a = static_cast<int>(tree_.userData(p.a)), b = static_cast<int>(tree_.userData(p.b));
       if (a > b) std::swap(a, b);
-      candidates_.insert({a, b});
+      fresh_.push_back({{a, b}, false});
     }
-    std::set<Key> touching;
-    for (auto it = candidates_.begin(); it != candidates_.end();) {
-      const Key key = *it;
-      const Entry& ea = entries_[static_cast<std::size_t>(key.first)];
-      const Entry& eb = entries_[static_cast<std::size_t>(key.second)];
+    std::sort(fresh_.begin(), fresh_.end(), [](auto& x, auto& y) { return x.key < y.key; });
+    merged_.clear();
+    std::merge(candidates_.begin(), candidates_.end(), fresh_.begin(), fresh_.end(), std::back_inserter(merged_),
+               [](auto& x, auto& y) { return x.key < y.key; });
+    candidates_.clear();
+    events_.clear();
+    for (std::size_t i = 0; i < merged_.size(); ++i) {
+      Candidate c = merged_[i];
+      // A pair found again keeps the state it had.
+      while (i + 1 < merged_.size() && merged_[i + 1].key == c.key) c.touching |= merged_[++i].touching;
+      const Entry& ea = entries_[static_cast<std::size_t>(c.key.first)];
+      const Entry& eb = entries_[static_cast<std::size_t>(c.key.second)];
       if (!overlaps(tree_.fatAabb(ea.proxy), tree_.fatAabb(eb.proxy))) {
-        it = candidates_.erase(it);
+        if (c.touching) events_.push_back({c.key, Event::Exit, ea.collider, eb.collider});
         continue;
       }
-      ++it;
-      const bool moved = ea.movedStep == step_ || eb.movedStep == step_ || ea.addedStep == step_ || eb.addedStep == step_;
-      if (!moved) {
-        if (contacts_.count(key)) touching.insert(key);
-        continue;
+      const bool moved =
+          ea.movedStep == step_ || eb.movedStep == step_ || ea.addedStep == step_ || eb.addedStep == step_;
+      if (moved) {
+        const bool now = valid(ea) && valid(eb) && ea.object.get() != eb.object.get() &&
+                         (ea.collider->isTrigger || eb.collider->isTrigger) && overlaps(ea.shape, eb.shape);
+        if (now && !c.touching) events_.push_back({c.key, Event::Enter, ea.collider, eb.collider});
+        if (!now && c.touching) events_.push_back({c.key, Event::Exit, ea.collider, eb.collider});
+        c.touching = now;
       }
-      if (!valid(ea) || !valid(eb)) continue;
-      if (ea.object.get() == eb.object.get()) continue;
-      if (!ea.collider->isTrigger && !eb.collider->isTrigger) continue;
-      if (overlaps(ea.shape, eb.shape)) touching.insert(key);
+      if (c.touching) events_.push_back({c.key, Event::Stay, ea.collider, eb.collider});
+      candidates_.push_back(c);
     }
-
-    const std::set<Key> before = contacts_;
-    contacts_ = touching;
-    for (const Key& k : touching) {
-      if (!before.count(k)) deliver(k, Event::Enter);
-      deliver(k, Event::Stay);
-    }
-    for (const Key& k : before)
-      if (!touching.count(k)) deliver(k, Event::Exit);
+    // Delivered from a copy: handlers may end contacts (removing candidates) as they run; an event
+    // whose pair has changed since is dropped.
+    const std::vector<PendingEvent> events = std::move(events_);
+    for (const PendingEvent& e : events)
+      if (entries_[static_cast<std::size_t>(e.key.first)].collider == e.a &&
+          entries_[static_cast<std::size_t>(e.key.second)].collider == e.b && e.a && e.b)
+        deliver(e.key, e.event);
   }
-
-  enum class Event { Enter, Stay, Exit };
 
   void deliver(const Key& k, Event ev) {
     Entry& ea = entries_[static_cast<std::size_t>(k.first)];
@@ -271,8 +285,9 @@ class PhysicsWorld final : public FrameSystem {
   std::vector<Entry> entries_;
   std::vector<int> freeEntries_;
   std::map<std::uint32_t, int> byComponent_;  // collider slot → entry
-  std::set<Key> contacts_;
-  std::set<Key> candidates_;
+  std::vector<Candidate> candidates_;  // sorted by key
+  std::vector<Candidate> fresh_, merged_;
+  std::vector<PendingEvent> events_;
   std::vector<ProxyPair> pairs_;
   std::vector<Ref<Rigidbody>> bodies_;
   std::uint64_t syncedFrame_ = ~0ull;
