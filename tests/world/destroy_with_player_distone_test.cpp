@@ -39,7 +39,9 @@ TEST_P(DistanceRemoval, AtAHundredUnitsFromThePlayerVehicleTheObjectGoes) {
   const ObjectRef ref = o.ref();
   app->runFrames(2);
   EXPECT_EQ(!ref, c.removed) << c.distance;
-  if (!c.withPlayer && ref) EXPECT_FLOAT_EQ(d.dist, 50) << "the last distance stands";
+  if (!c.withPlayer && ref) {
+    EXPECT_FLOAT_EQ(d.dist, 50) << "the last distance stands";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DistanceRemoval,

@@ -127,7 +127,9 @@ TEST_P(CoinDistance, ItGoesAtAHundredUnitsFromThePlayer) {
   const ObjectRef ref = item.object().ref();
   app->runFrames(2);
   EXPECT_EQ(!ref, c.removed) << c.distance;
-  if (ref) EXPECT_NEAR(item.dist, c.distance, 1e-3);
+  if (ref) {
+    EXPECT_NEAR(item.dist, c.distance, 1e-3);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CoinDistance,

@@ -76,7 +76,9 @@ TEST_P(ObstacleVictims, ItHurtsPlayerVehiclesAndPursuitCarsAtEveryStep) {
   const auto steps = static_cast<float>(app->shared<CallLog>().count("r:stay"));
   ASSERT_GE(steps, 10);
   EXPECT_EQ(copiesOf("Dust"), static_cast<std::size_t>(health && GetParam().hurt ? steps : 0)) << kind;
-  if (health) EXPECT_FLOAT_EQ(*health, 100 - (GetParam().hurt ? 0.5f * steps : 0)) << kind;
+  if (health) {
+    EXPECT_FLOAT_EQ(*health, 100 - (GetParam().hurt ? 0.5f * steps : 0)) << kind;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ObstacleVictims,

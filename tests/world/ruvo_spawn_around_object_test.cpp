@@ -132,7 +132,9 @@ TEST_P(RingPlacement, CopiesLandOnTheGroundWithinTheRangeFacingAway) {
     EXPECT_NEAR(std::fmod(e.x, 360.0f), 0, 1e-3);
     EXPECT_NEAR(std::fmod(e.z, 360.0f), 0, 1e-3);
     EXPECT_NEAR(e.y, std::round(e.y), 2e-3) << "a whole number of degrees";
-    if (horizontal > 1e-2f) EXPECT_NEAR(glm::dot(c->forward(), glm::normalize(Vec3(d.x, 0, d.z))), 1, 1e-3);
+    if (horizontal > 1e-2f) {
+      EXPECT_NEAR(glm::dot(c->forward(), glm::normalize(Vec3(d.x, 0, d.z))), 1, 1e-3);
+    }
   }
 }
 
@@ -333,7 +335,9 @@ TEST_P(SceneFaults, TheGroupIsSkippedWithOneLineAndTheOthersGoOn) {
   seconds(3);
   EXPECT_GE(copies("Good"), 5u) << c.name;
   EXPECT_EQ(warnings(), c.lines) << c.name;
-  if (c.faultyGroup == 4) EXPECT_EQ(copies("Boss"), 0u) << c.name;
+  if (c.faultyGroup == 4) {
+    EXPECT_EQ(copies("Boss"), 0u) << c.name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
