@@ -79,8 +79,9 @@ class PhysicsWorld final : public FrameSystem {
       const Aabb box = boundsOf(e.shape);
       if (!finite(box)) continue;  // a broken transform keeps the collider where it last was
       // Re-inserted (and so reported with new pairs) only when it leaves its fat box.
-      tree_.move(e.proxy, box, finite(displacement) ? displacement : Vec3(0));
-      e.movedStep = step_;
+      const std::size_t i = static_cast<std::size_t>(&e - entries_.data());
+      if (tree_.move(e.proxy, box, finite(displacement) ? displacement : Vec3(0))) refitAt_[i] = step_;
+      movedAt_[i] = step_;
     }
   }
 
@@ -106,7 +107,12 @@ class PhysicsWorld final : public FrameSystem {
       box = Aabb{};
     }
     e.proxy = tree_.insert(box, static_cast<std::uint64_t>(index));
-    e.addedStep = step_ + 1;  // tested in the next step whatever it does
+    // Tested in the next step whatever it does.
+    if (movedAt_.size() < entries_.size()) {
+      movedAt_.resize(entries_.size(), 0);
+      refitAt_.resize(entries_.size(), 0);
+    }
+    movedAt_[static_cast<std::size_t>(index)] = refitAt_[static_cast<std::size_t>(index)] = step_ + 1;
     byComponent_[c.slotInfo().index] = index;
   }
 
@@ -175,8 +181,6 @@ class PhysicsWorld final : public FrameSystem {
     Pose pose;
     Shape shape;
     Collider::Params params{};
-    std::uint64_t movedStep = 0;
-    std::uint64_t addedStep = 0;
   };
   using Key = std::pair<int, int>;  // entry indices, first < second
   enum class Event { Enter, Stay, Exit };
@@ -228,14 +232,21 @@ class PhysicsWorld final : public FrameSystem {
       Candidate c = merged_[i];
       // A pair found again keeps the state it had.
       while (i + 1 < merged_.size() && merged_[i + 1].key == c.key) c.touching |= merged_[++i].touching;
-      const Entry& ea = entries_[static_cast<std::size_t>(c.key.first)];
-      const Entry& eb = entries_[static_cast<std::size_t>(c.key.second)];
-      if (!overlaps(tree_.fatAabb(ea.proxy), tree_.fatAabb(eb.proxy))) {
+      const auto a = static_cast<std::size_t>(c.key.first), b = static_cast<std::size_t>(c.key.second);
+      // Most pairs sit still: they keep their state without a look at either collider.
+      const bool refit = refitAt_[a] == step_ || refitAt_[b] == step_;
+      const bool moved = refit || movedAt_[a] == step_ || movedAt_[b] == step_;
+      if (!moved && !c.touching) {
+        candidates_.push_back(c);
+        continue;
+      }
+      const Entry& ea = entries_[a];
+      const Entry& eb = entries_[b];
+      // Fat boxes change only when a collider is re-inserted.
+      if (refit && !overlaps(tree_.fatAabb(ea.proxy), tree_.fatAabb(eb.proxy))) {
         if (c.touching) events_.push_back({c.key, Event::Exit, ea.collider, eb.collider});
         continue;
       }
-      const bool moved =
-          ea.movedStep == step_ || eb.movedStep == step_ || ea.addedStep == step_ || eb.addedStep == step_;
       if (moved) {
         const bool now = valid(ea) && valid(eb) && ea.object.get() != eb.object.get() &&
                          (ea.collider->isTrigger || eb.collider->isTrigger) && overlaps(ea.shape, eb.shape);
@@ -286,6 +297,8 @@ class PhysicsWorld final : public FrameSystem {
   std::vector<int> freeEntries_;
   std::map<std::uint32_t, int> byComponent_;  // collider slot → entry
   std::vector<Candidate> candidates_;  // sorted by key
+  // Per entry, the last step in which it moved and in which its fat box changed.
+  std::vector<std::uint64_t> movedAt_, refitAt_;
   std::vector<Candidate> fresh_, merged_;
   std::vector<PendingEvent> events_;
   std::vector<ProxyPair> pairs_;
