@@ -135,6 +135,7 @@ int main(int argc, char** argv) {
   const double fixedStep = 1.0 / 30;
   const long shotFrames = shooting ? std::lround(opt.seconds / fixedStep) : 0;
   double last = window->time();
+  double drawSeconds = 0;  // building the draw lists, drawing and swapping: what a frame costs the front end
   for (long frame = 0; !window->shouldClose(); ++frame) {
     const RawInput raw = window->poll();
     const MappedInput in = mapInput(raw);
@@ -159,6 +160,7 @@ int main(int argc, char** argv) {
     last = now;
     audioSync.update(app);
 
+    const double drawStart = window->time();
     Overlay overlay;
     overlay.consentPrompt = askConsent;
     overlay.adShowing = desktopAds->showing();
@@ -168,10 +170,12 @@ int main(int argc, char** argv) {
       const bool ok = saveScreenshot(opt.screenshot, fb, wd.log);
       window->swapBuffers();
       if (!ok) return fail("cannot write " + opt.screenshot);
-      std::printf("draw calls: %d\n", renderer->lastFrame().drawCalls);
+      std::printf("draw calls: %d, mean draw time: %.2f ms over %ld frames\n", renderer->lastFrame().drawCalls,
+                  1000.0 * drawSeconds / static_cast<double>(frame + 1), frame + 1);
       return 0;
     }
     window->swapBuffers();
+    drawSeconds += window->time() - drawStart;
     if (app.quitRequested()) break;
     // The game asks for a frame rate; without vsync, wait out the rest of the frame.
     const int fps = app.targetFrameRate();
