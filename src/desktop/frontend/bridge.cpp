@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <utility>
 
 #include "platform/app.h"
 #include "platform/presentation.h"
@@ -25,12 +25,18 @@ glm::mat4 modelOf(const p::Object& o) {
 
 Primitive primitiveOf(p::MeshShape s) {
   switch (s) {
-    case p::MeshShape::Cube: return Primitive::Cube;
-    case p::MeshShape::Sphere: return Primitive::Sphere;
-    case p::MeshShape::Cylinder: return Primitive::Cylinder;
-    case p::MeshShape::Capsule: return Primitive::Capsule;
-    case p::MeshShape::Plane: return Primitive::Plane;
-    case p::MeshShape::Quad: return Primitive::Quad;
+    case p::MeshShape::Cube:
+      return Primitive::Cube;
+    case p::MeshShape::Sphere:
+      return Primitive::Sphere;
+    case p::MeshShape::Cylinder:
+      return Primitive::Cylinder;
+    case p::MeshShape::Capsule:
+      return Primitive::Capsule;
+    case p::MeshShape::Plane:
+      return Primitive::Plane;
+    case p::MeshShape::Quad:
+      return Primitive::Quad;
   }
   return Primitive::Cube;
 }
@@ -78,10 +84,36 @@ UiDraw uiItem(const p::UiDrawItem& item) {
   alignOf(t.alignment, x.align, x.verticalAlign);
   x.bold = t.bold;
   x.wrap = t.wrap;
-  // A soft shadow keeps light text readable over the bright world.
-  if (t.colour.r + t.colour.g + t.colour.b > 1.5f) x.shadowColour = {0, 0, 0, 0.55f * t.colour.a};
+  // A soft shadow and a thin dark rim keep light text readable over the bright sky and ground.
+  if (t.colour.r + t.colour.g + t.colour.b > 1.5f) {
+    x.shadowColour = {0, 0, 0, 0.55f * t.colour.a};
+    x.outlineColour = {0.02f, 0.03f, 0.06f, 0.45f * t.colour.a};
+    x.outlineWidth = std::clamp(x.fontSize * 0.04f, 1.0f, 2.5f);
+  }
   if (item.clipped) x.clip = areaOf(item.clip);
   return x;
+}
+
+// A camera drawing into part of the screen (a mini map) gets a thin frame, so it reads as an inset.
+void addInsetFrame(std::vector<UiDraw>& ui, const CameraView& cam, glm::ivec2 fb) {
+  const glm::vec2 size(fb);
+  const glm::vec2 min = glm::vec2(cam.viewport.x, cam.viewport.y) * size;
+  const glm::vec2 extent = glm::vec2(cam.viewport.z, cam.viewport.w) * size;
+  const float line = std::max(2.0f, size.y / 360.0f);
+  auto bar = [&](glm::vec2 at, glm::vec2 span, glm::vec4 colour) {
+    UiRect r;
+    r.area = {at, span};
+    r.colour = colour;
+    ui.push_back(r);
+  };
+  const glm::vec4 dark{0.02f, 0.03f, 0.06f, 0.55f};
+  const glm::vec4 light{1.0f, 1.0f, 1.0f, 0.9f};
+  for (const auto& [colour, out] : {std::pair{dark, 2.0f * line}, std::pair{light, line}}) {
+    bar({min.x - out, min.y - out}, {extent.x + 2 * out, out}, colour);
+    bar({min.x - out, min.y + extent.y}, {extent.x + 2 * out, out}, colour);
+    bar({min.x - out, min.y}, {out, extent.y}, colour);
+    bar({min.x + extent.x, min.y}, {out, extent.y}, colour);
+  }
 }
 
 void addButton(DrawList& list, UiRectArea area, const char* label, glm::vec4 colour) {
@@ -107,7 +139,9 @@ void addConsentPrompt(DrawList& list, glm::ivec2 fb) {
   list.ui.push_back(shade);
   UiText q;
   q.area = {{size.x * 0.15f, size.y * 0.5f}, {size.x * 0.7f, size.y * 0.25f}};
-  q.text = "Help improve Skerryrun?\nSend anonymous game facts (scene, score, car, settings).\nNo names, addresses or device ids.";
+  q.text =
+      "Help improve Skerryrun?\nSend anonymous game facts (scene, score, car, settings).\nNo names, "
+      "addresses or device ids.";
   q.fontSize = std::max(16.0f, size.y * 0.035f);
   q.align = TextAlign::Centre;
   q.wrap = true;
@@ -247,7 +281,8 @@ std::vector<DrawList> buildDrawLists(p::App& app, glm::ivec2 fb, const Overlay& 
       continue;
     }
     const p::Object* canvasObject = &item.canvas->object();
-    auto it = std::find_if(canvasUi.begin(), canvasUi.end(), [&](auto& e) { return e.first == canvasObject; });
+    auto it =
+        std::find_if(canvasUi.begin(), canvasUi.end(), [&](auto& e) { return e.first == canvasObject; });
     if (it == canvasUi.end()) {
       canvasUi.push_back({canvasObject, WorldUi{modelOf(*canvasObject), {}}});
       it = std::prev(canvasUi.end());
@@ -275,11 +310,18 @@ std::vector<DrawList> buildDrawLists(p::App& app, glm::ivec2 fb, const Overlay& 
     list.camera.orthographic = cam.orthographic;
     list.camera.orthographicSize = cam.orthographicSize;
     list.clearScreen = i == 0;
+    list.fog.enabled = !cam.orthographic;  // a map seen from above has no haze
     list.meshes = meshes;
     list.worldUi = worldUi;
     lists.push_back(std::move(list));
   }
   if (lists.empty()) lists.emplace_back();  // no camera: the UI over the sky colour
+  std::vector<UiDraw> frames;
+  for (std::size_t i = 1; i < lists.size(); ++i) {
+    const glm::vec4 v = lists[i].camera.viewport;
+    if (v.z < 1.0f || v.w < 1.0f) addInsetFrame(frames, lists[i].camera, fb);
+  }
+  screenUi.insert(screenUi.begin(), frames.begin(), frames.end());
   lists.back().ui = std::move(screenUi);
   addOverlay(lists.back(), fb, app, overlay);
   return lists;

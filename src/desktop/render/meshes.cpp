@@ -21,17 +21,19 @@ void addQuad(MeshData& mesh, glm::vec3 centre, glm::vec3 u, glm::vec3 v, glm::ve
   for (int i : {0, 1, 2, 0, 2, 3}) mesh.indices.push_back(static_cast<std::uint16_t>(base + i));
 }
 
+// Each face's texture runs left to right and bottom to top as seen from outside, with the top face's
+// u along +x and v along +z, so that a texture offset by a position moves with the world's axes.
 MeshData makeCube() {
+  struct Face {
+    glm::vec3 normal, u, v;
+  };
+  constexpr Face kFaces[6] = {
+      {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
+      {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
+      {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+  };
   MeshData mesh;
-  const glm::vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  for (int a = 0; a < 3; ++a) {
-    for (float sign : {1.0f, -1.0f}) {
-      const glm::vec3 n = axes[a] * sign;
-      const glm::vec3 u = axes[(a + 1) % 3] * 0.5f;
-      const glm::vec3 v = glm::cross(n, u);  // u × v = n/4, so the quad faces out
-      addQuad(mesh, n * 0.5f, u, v, n);
-    }
-  }
+  for (const Face& f : kFaces) addQuad(mesh, f.normal * 0.5f, f.u * 0.5f, f.v * 0.5f, f.normal);
   return mesh;
 }
 

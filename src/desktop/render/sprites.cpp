@@ -120,6 +120,13 @@ Image circle() {
   return c.take();
 }
 
+// A band, so that a radial fill of it reads as a countdown dial.
+Image ring() {
+  Canvas c;
+  c.paint([](vec2 p) { return std::abs(sdCircle(p, kCentre, 106.0f)) - 16.0f; }, kWhite);
+  return c.take();
+}
+
 Image pause() {
   Canvas c;
   c.paint([](vec2 p) { return sdRoundBox(p, {92, 128}, {22, 72}, 10); }, kWhite);
@@ -239,6 +246,7 @@ Image white() {
 Image makeSprite(std::string_view name) {
   if (name == "white") return white();
   if (name == "circle") return circle();
+  if (name == "ring") return ring();
   if (name == "pause") return pause();
   if (name == "music") return music();
   if (name == "sound") return sound();

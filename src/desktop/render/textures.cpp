@@ -73,7 +73,7 @@ glm::vec3 asphalt(float u, float v) {
 glm::vec3 grass(float u, float v) {
   const float patches = fbm(u, v, 23);
   const float blade = hash01(static_cast<int>(u * kSurfaceSize), static_cast<int>(v * kSurfaceSize), 9);
-  return glm::mix(glm::vec3(0.33f, 0.60f, 0.24f), glm::vec3(0.41f, 0.68f, 0.27f), patches) +
+  return glm::mix(glm::vec3(0.30f, 0.50f, 0.22f), glm::vec3(0.40f, 0.60f, 0.26f), patches) +
          (blade - 0.5f) * 0.07f;
 }
 
@@ -82,47 +82,71 @@ glm::vec3 paint(float v, glm::vec3 under) {
   return glm::mix(glm::vec3(0.96f, 0.96f, 0.92f), under, 0.12f + 0.2f * wear);
 }
 
-// Lane markings across the width: solid edge lines and dashed lane lines (one dash per tile length).
-glm::vec3 roadSurface(int x, int y, int left, int right) {
-  const float u = static_cast<float>(x) / kSurfaceSize;
-  const float v = static_cast<float>(y) / kSurfaceSize;
-  const glm::vec3 base = asphalt(u, v);
-  const int width = right - left;
-  const bool edgeLine = (x >= left + 4 && x < left + 10) || (x >= right - 10 && x < right - 4);
-  bool laneLine = false;
-  for (int lane = 1; lane < 3; ++lane) {
-    const int centre = left + width * lane / 3;
-    laneLine = laneLine || (std::abs(x - centre) <= 2 && y >= 32 && y < 160);
-  }
-  return edgeLine || laneLine ? paint(v, base) : base;
+// Lane markings, from `across` (0 … 1 over the road's width) and `along` (0 … 1 per dash period): solid
+// edge lines and a dashed line down the middle.
+bool laneMarking(float across, float along) {
+  const bool edgeLine = (across >= 0.035f && across < 0.06f) || (across > 0.94f && across <= 0.965f);
+  const bool centreLine = std::abs(across - 0.5f) < 0.011f && along - std::floor(along) < 0.45f;
+  return edgeLine || centreLine;
 }
 
-Image makeGround() {
-  Image image = blank();
-  constexpr int kRoadLeft = 40;
-  constexpr int kRoadRight = kSurfaceSize - 40;
-  for (int y = 0; y < kSurfaceSize; ++y) {
-    for (int x = 0; x < kSurfaceSize; ++x) {
-      const float u = static_cast<float>(x) / kSurfaceSize;
-      const float v = static_cast<float>(y) / kSurfaceSize;
-      glm::vec3 c;
-      if (x < kRoadLeft - 4 || x >= kRoadRight + 4) {
-        c = grass(u, v);
-      } else if (x < kRoadLeft || x >= kRoadRight) {
-        c = glm::vec3(0.62f, 0.60f, 0.55f) * (0.9f + 0.2f * fbm(u, v, 3));  // kerb
-      } else {
-        c = roadSurface(x, y, kRoadLeft, kRoadRight);
-      }
-      put(image, x, y, c);
-    }
+// The ground tile is one town block: grass with a road along u and one along v that cross at a junction
+// with zebra crossings, so that tiles join into a grid of streets.
+constexpr float kStreetFrom = 0.125f;  // the street along v spans these fractions of u;
+constexpr float kStreetTo = 0.375f;
+constexpr float kAvenueFrom = 0.625f;  // the street along u, these fractions of v
+constexpr float kAvenueTo = 0.875f;
+constexpr float kKerb = 0.012f;
+constexpr float kDashesPerTile = 5.0f;
+
+float bandPosition(float t, float from, float to) { return (t - from) / (to - from); }
+
+// Paint on a street: lane markings, and stripes just before the junction.
+bool streetPaint(float across, float along, float junctionFrom, float junctionTo) {
+  const bool nearJunction = (along >= junctionFrom - 0.05f && along < junctionFrom - 0.012f) ||
+                            (along > junctionTo + 0.012f && along <= junctionTo + 0.05f);
+  if (nearJunction)
+    return across > 0.08f && across < 0.92f && across * 9.0f - std::floor(across * 9.0f) < 0.55f;
+  return laneMarking(across, along * kDashesPerTile);
+}
+
+glm::vec3 groundSurface(float u, float v) {
+  const bool street = u >= kStreetFrom && u < kStreetTo;
+  const bool avenue = v >= kAvenueFrom && v < kAvenueTo;
+  if (street || avenue) {
+    const glm::vec3 base = asphalt(u, v);
+    if (street && avenue) return base * 0.97f;  // the junction
+    const bool painted =
+        street ? streetPaint(bandPosition(u, kStreetFrom, kStreetTo), v, kAvenueFrom, kAvenueTo)
+               : streetPaint(bandPosition(v, kAvenueFrom, kAvenueTo), u, kStreetFrom, kStreetTo);
+    return painted ? paint(street ? v : u, base) : base;
   }
-  return image;
+  const bool kerb = (u >= kStreetFrom - kKerb && u < kStreetTo + kKerb) ||
+                    (v >= kAvenueFrom - kKerb && v < kAvenueTo + kKerb);
+  if (kerb) return glm::vec3(0.66f, 0.64f, 0.60f) * (0.92f + 0.16f * fbm(u, v, 3));
+  return grass(u, v);
 }
 
 Image makeRoad() {
   Image image = blank();
   for (int y = 0; y < kSurfaceSize; ++y) {
-    for (int x = 0; x < kSurfaceSize; ++x) put(image, x, y, roadSurface(x, y, 0, kSurfaceSize));
+    for (int x = 0; x < kSurfaceSize; ++x) {
+      const float u = static_cast<float>(x) / kSurfaceSize;
+      const float v = static_cast<float>(y) / kSurfaceSize;
+      const glm::vec3 base = asphalt(u, v);
+      put(image, x, y, laneMarking(u, v) ? paint(v, base) : base);
+    }
+  }
+  return image;
+}
+
+Image makeGround() {
+  Image image = blank();
+  for (int y = 0; y < kSurfaceSize; ++y) {
+    for (int x = 0; x < kSurfaceSize; ++x) {
+      put(image, x, y,
+          groundSurface(static_cast<float>(x) / kSurfaceSize, static_cast<float>(y) / kSurfaceSize));
+    }
   }
   return image;
 }
@@ -163,6 +187,25 @@ Image makeBlob() {
   return image;
 }
 
+// Vehicle paint: the colour lives in the texture, because a hurt vehicle's blink sets its material colour
+// to white. A dark seam round each face outlines the box; the player's cars carry two racing stripes.
+Image makePaint(glm::vec3 colour, bool stripes) {
+  Image image = blank();
+  for (int y = 0; y < kSurfaceSize; ++y) {
+    for (int x = 0; x < kSurfaceSize; ++x) {
+      const float u = static_cast<float>(x) / kSurfaceSize;
+      const float v = static_cast<float>(y) / kSurfaceSize;
+      glm::vec3 c = colour * (0.96f + 0.08f * fbm(u, v, 61));
+      if (stripes && ((u > 0.37f && u < 0.46f) || (u > 0.54f && u < 0.63f)))
+        c = glm::vec3(0.95f, 0.95f, 0.92f);
+      const float edge = std::min(std::min(u, 1.0f - u), std::min(v, 1.0f - v));
+      if (edge < 0.025f) c *= 0.55f;
+      put(image, x, y, c);
+    }
+  }
+  return image;
+}
+
 }  // namespace
 
 Image makeSurfaceTexture(std::string_view name) {
@@ -172,6 +215,12 @@ Image makeSurfaceTexture(std::string_view name) {
   if (name == "checker") return makeChecker();
   if (name == "grass") return makeGrass();
   if (name == "blob") return makeBlob();
+  if (name == "paint_red") return makePaint({0.85f, 0.12f, 0.10f}, true);
+  if (name == "paint_blue") return makePaint({0.10f, 0.35f, 0.85f}, true);
+  if (name == "paint_white") return makePaint({0.93f, 0.93f, 0.95f}, false);
+  if (name == "paint_black") return makePaint({0.07f, 0.07f, 0.09f}, false);
+  if (name == "paint_graphite") return makePaint({0.24f, 0.25f, 0.27f}, false);
+  if (name == "paint_navy") return makePaint({0.10f, 0.15f, 0.36f}, false);
   return {};
 }
 

@@ -9,17 +9,19 @@
 
 namespace sk::desktop {
 
-inline constexpr int kSurfaceSize = 256;
+inline constexpr int kSurfaceSize = 512;  // the ground tile spans a town block, so it needs the detail
 inline constexpr int kSpriteSize = 256;
 
 // Mesh textures by name, in layer order. "white" is layer 0 and the fallback for unknown names; "blob" is
-// the soft disc under shadow casters.
-inline constexpr std::array<std::string_view, 6> kSurfaceTextureNames{"white",   "ground", "road",
-                                                                      "checker", "grass",  "blob"};
+// the soft disc under shadow casters; "paint_*" are vehicle bodies.
+inline constexpr std::array<std::string_view, 12> kSurfaceTextureNames{
+    "white",     "ground",     "road",        "checker",     "grass",          "blob",
+    "paint_red", "paint_blue", "paint_white", "paint_black", "paint_graphite", "paint_navy"};
 [[nodiscard]] Image makeSurfaceTexture(std::string_view name);  // kSurfaceSize square; unknown: empty
 
-inline constexpr std::array<std::string_view, 10> kSpriteNames{
-    "white", "circle", "pause", "music", "sound", "share", "coin", "heart", "joystick_base", "joystick_knob"};
+inline constexpr std::array<std::string_view, 11> kSpriteNames{
+    "white", "circle", "ring",  "pause",         "music",        "sound",
+    "share", "coin",   "heart", "joystick_base", "joystick_knob"};
 [[nodiscard]] Image makeSprite(std::string_view name);  // kSpriteSize square; unknown: empty
 
 }  // namespace sk::desktop
