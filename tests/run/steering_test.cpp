@@ -184,7 +184,8 @@ TEST(AfterUpdates, GroundCameraAndMiniMapStayWithThePlayer) {
     const Object& ground = g.obj("Ground");
     EXPECT_EQ(ground.position(), Vec3(p.x, -5, p.z));
     const Vec2 offset = ground.getComponent<MeshRenderer>()->material().mainTextureOffset;
-    EXPECT_EQ(offset, Vec2(p.x * -0.4f, p.z * -0.4f));
+    const float speed = g.gc().groundTextureSpeed;  // the scene's tuning
+    EXPECT_EQ(offset, Vec2(p.x * speed, p.z * speed));
     EXPECT_EQ(g.obj("CameraHolder").position(), p);
     EXPECT_EQ(g.obj("MiniMap").position(), p);
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "desktop/audio/audio_out.h"
@@ -15,6 +16,7 @@
 #include "desktop/window/window.h"
 #include "game.h"
 #include "platform/app.h"
+#include "platform/dump.h"
 #include "platform/script.h"
 #include "platform/sdk.h"
 #include "platform/store.h"
@@ -152,8 +154,17 @@ int main(int argc, char** argv) {
       else if ((in.pointer.wentUp && inside(consentNoButton(fb), in.pointerPosition)) || in.cancel.wentDown)
         answerConsent(false);
     }
-    feedInput(app, in, adUp || asking);
-    if (shooting) script.applyDue(app, static_cast<double>(frame) * fixedStep, {});
+    if (shooting) {
+      // A screenshot run is driven by its script alone, as `sim` is, so both give the same run.
+      app.input().setScreen(in.screenSize.x, in.screenSize.y);
+      script.applyDue(app, static_cast<double>(frame) * fixedStep, [&app](const std::string& path) {
+        std::ofstream out(path);
+        out << platform::dumpApp(app).dump(1) << "\n";
+        if (!out) app.log().write("cannot write the dump to " + path);
+      });
+    } else {
+      feedInput(app, in, adUp || asking);
+    }
 
     const double now = window->time();
     app.frame(shooting ? fixedStep : now - last);
