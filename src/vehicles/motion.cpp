@@ -156,4 +156,14 @@ void playState(Object& root, std::string_view state) {
   if (Animator* a = root.getComponent<Animator>()) a->play(std::string(state));
 }
 
+HealthBarParts findHealthBar(Object& root) {
+  HealthBarParts parts;
+  if (Object* bar = root.findChild("HealthBar")) {
+    parts.bar = bar->ref();
+    Object* full = root.find("HealthBar/Empty/Full");
+    parts.fill = Ref<Image>(full ? full->getComponent<Image>() : nullptr);
+  }
+  return parts;
+}
+
 }  // namespace sk::vehicles

@@ -18,6 +18,7 @@
 #include "platform/object.h"
 #include "platform/physics.h"
 #include "platform/reflect.h"
+#include "platform/ui.h"
 
 namespace sk::vehicles {
 
@@ -113,5 +114,13 @@ void clampFrontWheels(Motion& m);
 
 // Plays an animation state on the root's animator, if it has one.
 void playState(platform::Object& root, std::string_view state);
+
+// A pursuer's world-space health bar: the child "HealthBar" and the image at "HealthBar/Empty/Full";
+// both empty when the vehicle has none.
+struct HealthBarParts {
+  platform::ObjectRef bar;
+  platform::Ref<platform::Image> fill;
+};
+HealthBarParts findHealthBar(platform::Object& root);
 
 }  // namespace sk::vehicles

@@ -40,10 +40,9 @@ void PursuerBase::prepareBody(bool addSpeed) {
   probeForwardPoint(app(), object(), *this, gc ? gc->groundLayer : 0);
   setupComputerDriven(app(), *this, addSpeed);
   clampFrontWheels(*this);
-  if (Object* bar = object().findChild("HealthBar")) {
-    healthBar = bar->ref();
-    Object* full = object().find("HealthBar/Empty/Full");
-    healthBarFill = Ref<Image>(full ? full->getComponent<Image>() : nullptr);
+  if (const HealthBarParts parts = findHealthBar(object()); parts.bar) {
+    healthBar = parts.bar;
+    healthBarFill = parts.fill;
   }
   healthMax = health;
   ChangeHealth(0);
