@@ -266,7 +266,6 @@ void App::objectShownChanged(Object& root) {
           c.onDisable();
         }
       }
-      for (FrameSystem* s : systems_) s->objectHidden(*o);
     }
   }
   if (!anyHidden) return;
@@ -388,7 +387,6 @@ void App::deliverEvents() {
   adEvents_ = ads_->takeEvents();
   toast_->tick(unscaledDelta_);
   web_->poll();
-  for (FrameSystem* s : systems_) s->deliverEvents();
   auto broadcast = [this](auto call) {
     const std::size_t n = behaviours_.size();
     for (std::size_t i = 0; i < n; ++i) {

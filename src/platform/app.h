@@ -64,11 +64,9 @@ struct CopyDef {
 class FrameSystem {
  public:
   virtual ~FrameSystem() = default;
-  virtual void deliverEvents() {}  // frame step 2
   virtual void fixedStep(float /*dt*/) {}
   virtual void afterStarts() {}  // frame step 5: pointer clicks
   virtual void objectsRemoved(const std::vector<Object*>& /*batch*/) {}
-  virtual void objectHidden(Object& /*obj*/) {}
 };
 
 class App {
