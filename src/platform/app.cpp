@@ -210,6 +210,7 @@ void App::makeLive(std::vector<std::unique_ptr<Object>>& tree, bool runCallbacks
     o->staged_ = false;
     o->template_ = false;
     order.push_back(o.get());
+    byTag_[o->tag_].push_back(o.get());
     for (auto& c : o->components_) behaviours_.push_back(c.get());
     objects_.push_back(std::move(o));
   }
@@ -314,23 +315,41 @@ Component* App::componentAt(std::uint32_t index, std::uint32_t generation) const
 
 // --- searches -----------------------------------------------------------------------------------
 
+namespace {
+const std::vector<Object*> kNoObjects;
+}
+
+// Objects are made live in creation order, so each tag's list stays in that order by appending; a
+// retagged object goes in by its serial.
+void App::retag(Object& o, const std::string& newTag) {
+  auto& old = byTag_[o.tag_];
+  old.erase(std::remove(old.begin(), old.end(), &o), old.end());
+  auto& list = byTag_[newTag];
+  list.insert(std::upper_bound(list.begin(), list.end(), &o,
+                               [](const Object* a, const Object* b) { return a->serial_ < b->serial_; }),
+              &o);
+}
+
 Object* App::findWithTag(std::string_view tag) const {
-  for (auto& o : objects_)
-    if (o->shown_ && o->tag_ == tag) return o.get();
+  auto it = byTag_.find(std::string(tag));
+  for (Object* o : it == byTag_.end() ? kNoObjects : it->second)
+    if (o->shown_) return o;
   return nullptr;
 }
 
 std::vector<Object*> App::findAllWithTag(std::string_view tag) const {
   std::vector<Object*> out;
-  for (auto& o : objects_)
-    if (o->shown_ && o->tag_ == tag) out.push_back(o.get());
+  auto it = byTag_.find(std::string(tag));
+  for (Object* o : it == byTag_.end() ? kNoObjects : it->second)
+    if (o->shown_) out.push_back(o);
   return out;
 }
 
 std::size_t App::countWithTag(std::string_view tag) const {
   std::size_t n = 0;
-  for (auto& o : objects_)
-    if (o->shown_ && o->tag_ == tag) ++n;
+  auto it = byTag_.find(std::string(tag));
+  for (Object* o : it == byTag_.end() ? kNoObjects : it->second)
+    if (o->shown_) ++n;
   return n;
 }
 
@@ -706,6 +725,8 @@ void App::removeBatch(std::vector<Object*> batch) {
   for (Object* o : batch)
     for (auto& c : o->components_) stopRoutines(*c);
 
+  for (auto& [tag, list] : byTag_)
+    list.erase(std::remove_if(list.begin(), list.end(), [&](Object* o) { return inBatch.count(o) > 0; }), list.end());
   for (Object* o : batch) {
     if (o->parent_ && !inBatch.count(o->parent_)) {
       auto& sib = o->parent_->children_;

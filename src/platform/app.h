@@ -211,6 +211,7 @@ class App {
   void componentEnabledChanged(Component& c);
   void objectShownChanged(Object& root);
   void attachComponent(Object& o, Component& c);
+  void retag(Object& o, const std::string& newTag);
   const ClassInfo* classOf(const Component& c) const;
 
  private:
@@ -287,6 +288,8 @@ class App {
   std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;
 
   std::vector<std::unique_ptr<Object>> objects_;    // live objects, creation order
+  // Live objects by tag, in creation order, so that tag searches skip everything else.
+  std::unordered_map<std::string, std::vector<Object*>> byTag_;
   std::vector<std::unique_ptr<Object>> templates_;  // template trees, each node owned here
   std::vector<Component*> behaviours_;              // components of live objects, creation order
   std::vector<Component*> startQueue_;

@@ -8,6 +8,12 @@ namespace sk::platform {
 
 Object::~Object() = default;
 
+void Object::setTag(std::string t) {
+  if (t == tag_) return;
+  if (live_) app_->retag(*this, t);
+  tag_ = std::move(t);
+}
+
 void Object::setLayer(int layer) { layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
 
 void Object::setActive(bool active) {

@@ -364,3 +364,28 @@ TEST(Transform, EulerRoundTripAndParentKeepsWorldPlacement) {
 
 }  // namespace
 }  // namespace sk::test
+
+namespace sk::test {
+namespace {
+
+TEST(Searches, TagsInCreationOrderAfterRetaggingAndRemoval) {
+  auto app = makeApp();
+  Object& a = app->createObject("A");
+  Object& b = app->createObject("B");
+  Object& c = app->createObject("C");
+  c.setTag("Enemy");
+  a.setTag("Enemy");  // retagged later, still the oldest
+  EXPECT_EQ(app->findAllWithTag("Enemy"), (std::vector<Object*>{&a, &c}));
+  EXPECT_EQ(app->findWithTag("Enemy"), &a);
+  a.setActive(false);
+  EXPECT_EQ(app->findWithTag("Enemy"), &c);
+  b.setTag("Enemy");
+  EXPECT_EQ(app->countWithTag("Enemy"), 2u);
+  c.destroy();
+  app->frame();
+  EXPECT_EQ(app->findAllWithTag("Enemy"), (std::vector<Object*>{&b}));
+  EXPECT_EQ(app->findWithTag("Untagged"), nullptr);
+}
+
+}  // namespace
+}  // namespace sk::test
