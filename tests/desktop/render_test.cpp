@@ -736,3 +736,31 @@ TEST(Screenshot, PngRowsRunTopDown) {
 
 }  // namespace
 }  // namespace sk::desktop
+
+namespace sk::desktop {
+namespace {
+
+// The ground scrolls its texture by the player's x and z: the cube's top face must map u along +x
+// and v along +z, or the pattern slides sideways under the car.
+TEST(Meshes, CubeTopFaceMapsUAlongXAndVAlongZ) {
+  const MeshData cube = makePrimitiveMesh(Primitive::Cube);
+  std::vector<MeshVertex> top;
+  for (const MeshVertex& v : cube.vertices)
+    if (v.normal.y > 0.99f) top.push_back(v);
+  ASSERT_EQ(top.size(), 4u);
+  for (const MeshVertex& a : top)
+    for (const MeshVertex& b : top) {
+      if (b.position.x > a.position.x + 0.5f) {
+        EXPECT_GT(b.uv.x, a.uv.x);
+      }
+      if (b.position.z > a.position.z + 0.5f) {
+        EXPECT_GT(b.uv.y, a.uv.y);
+      }
+      if (std::abs(b.position.x - a.position.x) < 1e-4f) {
+        EXPECT_FLOAT_EQ(b.uv.x, a.uv.x);
+      }
+    }
+}
+
+}  // namespace
+}  // namespace sk::desktop
