@@ -330,25 +330,27 @@ void App::retag(Object& o, const std::string& newTag) {
               &o);
 }
 
-Object* App::findWithTag(std::string_view tag) const {
+const std::vector<Object*>& App::taggedObjects(std::string_view tag) const {
   auto it = byTag_.find(std::string(tag));
-  for (Object* o : it == byTag_.end() ? kNoObjects : it->second)
+  return it == byTag_.end() ? kNoObjects : it->second;
+}
+
+Object* App::findWithTag(std::string_view tag) const {
+  for (Object* o : taggedObjects(tag))
     if (o->shown_) return o;
   return nullptr;
 }
 
 std::vector<Object*> App::findAllWithTag(std::string_view tag) const {
   std::vector<Object*> out;
-  auto it = byTag_.find(std::string(tag));
-  for (Object* o : it == byTag_.end() ? kNoObjects : it->second)
+  for (Object* o : taggedObjects(tag))
     if (o->shown_) out.push_back(o);
   return out;
 }
 
 std::size_t App::countWithTag(std::string_view tag) const {
   std::size_t n = 0;
-  auto it = byTag_.find(std::string(tag));
-  for (Object* o : it == byTag_.end() ? kNoObjects : it->second)
+  for (Object* o : taggedObjects(tag))
     if (o->shown_) ++n;
   return n;
 }

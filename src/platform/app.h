@@ -113,6 +113,9 @@ class App {
   Object* findWithTag(std::string_view tag) const;
   std::vector<Object*> findAllWithTag(std::string_view tag) const;
   std::size_t countWithTag(std::string_view tag) const;
+  // Every live object with the tag, hidden ones included, in creation order (valid until the next
+  // change of objects or tags).
+  const std::vector<Object*>& taggedObjects(std::string_view tag) const;
   // A path from a root of the scene ("Canvas/Score"); hidden objects included.
   Object* findObject(std::string_view path) const;
   Object* templateNamed(std::string_view name) const;

@@ -56,10 +56,18 @@ void Camera::reflect(Reflect<Camera>& r) {
 }
 
 Camera* mainCamera(App& app) {
-  for (Object* o : app.findAllWithTag("MainCamera"))
+  // Asked by every car every frame: a walk of the tag's list, nothing allocated.
+  for (Object* o : app.taggedObjects("MainCamera")) {
+    if (!o->shown()) continue;
     for (auto& c : o->components())
       if (auto* cam = dynamic_cast<Camera*>(c.get()); cam && cam->enabled()) return cam;
+  }
   return nullptr;
+}
+
+Object* mainCameraObject(App& app) {
+  Camera* c = mainCamera(app);
+  return c ? &c->object() : nullptr;
 }
 
 // --- animators ---

@@ -69,6 +69,8 @@ class Camera final : public Component {
 
 // The enabled camera on the first shown object tagged "MainCamera"; nullptr when there is none.
 Camera* mainCamera(App& app);
+// That camera's object; nullptr when there is none.
+Object* mainCameraObject(App& app);
 
 struct AnimationClip {
   std::string name;

@@ -156,6 +156,12 @@ void playState(Object& root, std::string_view state) {
   if (Animator* a = root.getComponent<Animator>()) a->play(std::string(state));
 }
 
+void prepareComputerDriven(App& app, const Object& root, Motion& m, int groundLayer, bool addSpeed) {
+  probeForwardPoint(app, root, m, groundLayer);
+  setupComputerDriven(app, m, addSpeed);
+  clampFrontWheels(m);
+}
+
 HealthBarParts findHealthBar(Object& root) {
   HealthBarParts parts;
   if (Object* bar = root.findChild("HealthBar")) {

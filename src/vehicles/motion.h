@@ -112,6 +112,11 @@ void setupComputerDriven(platform::App& app, Motion& m, bool addSpeed);
 // Clamps frontWheels into 0 … wheels.size().
 void clampFrontWheels(Motion& m);
 
+// The set-up every computer-driven pursuer makes of its body: the forward probe, the chase dead zone
+// (and extra speed when `addSpeed`) and the front-wheel count.
+void prepareComputerDriven(platform::App& app, const platform::Object& root, Motion& m, int groundLayer,
+                           bool addSpeed);
+
 // Plays an animation state on the root's animator, if it has one.
 void playState(platform::Object& root, std::string_view state);
 

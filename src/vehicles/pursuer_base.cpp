@@ -37,9 +37,7 @@ void PursuerBase::findPartners() {
 
 void PursuerBase::prepareBody(bool addSpeed) {
   const run::RuvoGameController* gc = controller();
-  probeForwardPoint(app(), object(), *this, gc ? gc->groundLayer : 0);
-  setupComputerDriven(app(), *this, addSpeed);
-  clampFrontWheels(*this);
+  prepareComputerDriven(app(), object(), *this, gc ? gc->groundLayer : 0, addSpeed);
   if (const HealthBarParts parts = findHealthBar(object()); parts.bar) {
     healthBar = parts.bar;
     healthBarFill = parts.fill;
@@ -56,7 +54,7 @@ void PursuerBase::onUpdate() {
   if (health > 0) {
     if (Object* target = shared().targetPlayer.get()) targetPosition = target->position();
     if (healthBar)
-      if (Object* cam = mainCameraObject()) healthBar->lookAt(cam->position());
+      if (Object* cam = mainCameraObject(app())) healthBar->lookAt(cam->position());
   } else if (healthBar && healthBar->shown()) {
     healthBar->setActive(false);
   }
@@ -65,14 +63,6 @@ void PursuerBase::onUpdate() {
 
   if (!gc || !gc->groundObject || !gc->groundObject->shown()) DetectGround();
   blink();
-}
-
-Object* PursuerBase::mainCameraObject() const {
-  ObjectRef& cached = shared().camera;
-  if (Object* o = cached.get(); o && o->shown()) return o;
-  Camera* c = mainCamera(app());
-  cached = c ? c->object().ref() : ObjectRef();
-  return cached.get();
 }
 
 void PursuerBase::DetectGround() {

@@ -32,7 +32,6 @@ namespace sk::vehicles {
 struct PursuerShared {
   platform::Ref<run::RuvoGameController> gameController;
   platform::ObjectRef targetPlayer;  // the chase target: the player vehicle's object
-  platform::ObjectRef camera;        // the main camera, cached for the health bars
   std::vector<std::string> warned;   // template faults already logged, once for the class
 };
 
@@ -97,7 +96,6 @@ class PursuerBase : public platform::Component, public Motion {
 
  private:
   void blink();
-  platform::Object* mainCameraObject() const;
 };
 
 template <class T>

@@ -31,18 +31,6 @@ bool isPursuerTag(std::string_view tag) {
 }
 
 // The main camera, kept per app so that many cars do not search the scene every frame.
-struct CameraCache {
-  ObjectRef camera;
-};
-
-Object* mainCameraObject(App& app) {
-  auto& cache = app.shared<CameraCache>();
-  if (Object* o = cache.camera.get(); o && o->shown()) return o;
-  Camera* c = mainCamera(app);
-  cache.camera = c ? c->object().ref() : ObjectRef();
-  return cache.camera.get();
-}
-
 void setFill(Object* o, float v) {
   if (!o) return;
   if (Image* img = o->getComponent<Image>()) img->setFillAmount(v);

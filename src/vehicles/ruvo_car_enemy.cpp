@@ -75,9 +75,7 @@ void RuvoCarEnemy::onStart() {
   run::RuvoGameController* gc = controller();
   if (!shared.targetPlayer && gc && gc->gameStarted)
     if (Object* player = playerVehicle()) shared.targetPlayer = player->ref();
-  probeForwardPoint(app(), object(), *this, gc ? gc->groundLayer : 0);
-  setupComputerDriven(app(), *this, false);
-  clampFrontWheels(*this);
+  prepareComputerDriven(app(), object(), *this, gc ? gc->groundLayer : 0, false);
   if (const HealthBarParts parts = findHealthBar(object()); parts.bar) {
     healthBar = parts.bar;
     healthBarFill = parts.fill;
@@ -96,7 +94,7 @@ void RuvoCarEnemy::onUpdate() {
     if (Object* target = app().shared<RuvoCarEnemyShared>().targetPlayer.get())
       targetPosition = target->position();
     if (healthBar)
-      if (Object* cam = mainCameraObject()) healthBar->lookAt(cam->position());
+      if (Object* cam = mainCameraObject(app())) healthBar->lookAt(cam->position());
   } else if (healthBar && healthBar->shown()) {
     healthBar->setActive(false);
   }
@@ -105,14 +103,6 @@ void RuvoCarEnemy::onUpdate() {
 
   if (!gc || !gc->groundObject || !gc->groundObject->shown()) DetectGround();
   blink();
-}
-
-Object* RuvoCarEnemy::mainCameraObject() {
-  ObjectRef& cached = app().shared<RuvoCarEnemyShared>().camera;
-  if (Object* o = cached.get(); o && o->shown()) return o;
-  Camera* c = mainCamera(app());
-  cached = c ? c->object().ref() : ObjectRef();
-  return cached.get();
 }
 
 float RuvoCarEnemy::steering() {

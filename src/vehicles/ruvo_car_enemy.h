@@ -31,7 +31,6 @@ struct RuvoCarEnemyShared {
   // Cars killed during a combo whose objects are not removed yet; the last one removed starts the
   // score clock again, so kills in one frame restart it once.
   int clockHolds = 0;
-  platform::ObjectRef camera;  // the main camera, so that many cars do not search the scene each frame
 };
 
 class RuvoCarEnemy : public platform::Component, public Motion {
@@ -81,7 +80,6 @@ class RuvoCarEnemy : public platform::Component, public Motion {
   run::RuvoGameController* controller() const;
   // The controller's live player vehicle, or nullptr.
   platform::Object* playerVehicle() const;
-  platform::Object* mainCameraObject();
   void hit();
   void blink();
   void countKill();
