@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/app.h"
+#include "platform/core/app.h"
 
 using namespace sk::platform;
 

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/dynamic_tree.h"
-#include "platform/geometry.h"
-#include "platform/random.h"
+#include "platform/core/random.h"
+#include "platform/physics/dynamic_tree.h"
+#include "platform/physics/geometry.h"
 
 using namespace sk::platform;
 

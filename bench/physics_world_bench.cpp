@@ -1,8 +1,8 @@
 // The physics step through the engine: colliders on scene objects, trigger contacts, ray casts.
 #include <benchmark/benchmark.h>
 
-#include "platform/app.h"
-#include "platform/physics.h"
+#include "platform/core/app.h"
+#include "platform/physics/physics.h"
 
 using namespace sk::platform;
 

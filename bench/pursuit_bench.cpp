@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "game.h"
-#include "platform/app.h"
+#include "platform/core/app.h"
 #include "run/ruvo_game_controller.h"
 #include "vehicles/ruvo_car.h"
 

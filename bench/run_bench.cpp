@@ -7,9 +7,9 @@
 #include <string>
 
 #include "game.h"
-#include "platform/app.h"
-#include "platform/physics.h"
-#include "platform/random.h"
+#include "platform/core/app.h"
+#include "platform/core/random.h"
+#include "platform/physics/physics.h"
 #include "run/ruvo_game_controller.h"
 #include "vehicles/ruvo_car.h"
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/store.h"
+#include "platform/store/store.h"
 
 namespace {
 

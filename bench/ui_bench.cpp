@@ -2,8 +2,8 @@
 // grid in a scroll view). Goal: layout plus one hit test within 50 µs.
 #include <benchmark/benchmark.h>
 
-#include "platform/app.h"
-#include "platform/ui.h"
+#include "platform/core/app.h"
+#include "platform/ui/ui.h"
 
 using namespace sk::platform;
 

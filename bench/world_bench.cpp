@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "game.h"
-#include "platform/app.h"
+#include "platform/core/app.h"
 #include "run/ruvo_game_controller.h"
 #include "vehicles/ruvo_car.h"
 

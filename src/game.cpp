@@ -1,7 +1,7 @@
 #include "game.h"
 
-#include "platform/demo.h"
-#include "platform/reflect.h"
+#include "platform/automation/demo.h"
+#include "platform/core/reflect.h"
 
 namespace sk {
 

@@ -1,8 +1,8 @@
 #include "challenges/challenge.h"
 
-#include "platform/app.h"
-#include "platform/presentation.h"
-#include "platform/store.h"
+#include "platform/core/app.h"
+#include "platform/presentation/presentation.h"
+#include "platform/store/store.h"
 #include "run/ruvo_game_controller.h"
 
 namespace sk::challenges {

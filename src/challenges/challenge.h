@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/reflect.h"
-#include "platform/ui.h"
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+#include "platform/core/reflect.h"
+#include "platform/ui/ui.h"
 #include "run/keys.h"
 
 namespace sk::run {

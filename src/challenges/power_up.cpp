@@ -1,10 +1,10 @@
 #include "challenges/power_up.h"
 
 #include "garage/ruvo_shop.h"
-#include "platform/app.h"
-#include "platform/physics.h"
-#include "platform/store.h"
-#include "platform/ui.h"
+#include "platform/core/app.h"
+#include "platform/physics/physics.h"
+#include "platform/store/store.h"
+#include "platform/ui/ui.h"
 #include "run/keys.h"
 #include "run/ruvo_game_controller.h"
 

@@ -5,9 +5,9 @@
 // empty meter ends it and puts the multiplier back to 1.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/reflect.h"
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+#include "platform/core/reflect.h"
 
 namespace sk::run {
 class RuvoGameController;

@@ -1,7 +1,7 @@
 // The component classes of this room, registered with an app.
 #include "challenges/challenge.h"
 #include "challenges/power_up.h"
-#include "platform/reflect.h"
+#include "platform/core/reflect.h"
 
 namespace sk::challenges {
 

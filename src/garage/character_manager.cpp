@@ -1,7 +1,7 @@
 #include "garage/character_manager.h"
 
-#include "platform/app.h"
-#include "platform/store.h"
+#include "platform/core/app.h"
+#include "platform/store/store.h"
 #include "run/keys.h"
 
 namespace sk::garage {

@@ -2,8 +2,8 @@
 // shop's object is shown and hides it at set-up; the shop grows it.)
 #pragma once
 
-#include "platform/component.h"
-#include "platform/reflect.h"
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
 
 namespace sk::garage {
 

@@ -1,8 +1,8 @@
 #include "run/fill_out.h"
 
-#include "platform/app.h"
-#include "platform/store.h"
-#include "platform/ui.h"
+#include "platform/core/app.h"
+#include "platform/store/store.h"
+#include "platform/ui/ui.h"
 #include "run/keys.h"
 #include "run/ruvo_game_controller.h"
 #include "services/ads_director.h"

@@ -2,9 +2,9 @@
 // countdown. A granted "Again" reward continues the run; a decline or the countdown running out ends it.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/reflect.h"
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+#include "platform/core/reflect.h"
 
 namespace sk::services {
 class AdsDirector;

@@ -1,6 +1,6 @@
 #include "run/keys.h"
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 namespace sk::run::keys {
 

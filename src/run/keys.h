@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/store.h"
+#include "platform/store/store.h"
 
 namespace sk::run::keys {
 

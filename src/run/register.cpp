@@ -1,7 +1,7 @@
 // The component classes of this room, registered with an app.
 #include "garage/character_manager.h"
 #include "garage/ruvo_shop.h"
-#include "platform/reflect.h"
+#include "platform/core/reflect.h"
 #include "run/fill_out.h"
 #include "run/ruvo_game_controller.h"
 #include "run/scene_wiring.h"

@@ -1,6 +1,6 @@
 #include "run/scene_wiring.h"
 
-#include "platform/app.h"
+#include "platform/core/app.h"
 
 namespace sk::run {
 

@@ -1,6 +1,6 @@
 #include "services/ads_director.h"
 
-#include "platform/app.h"
+#include "platform/core/app.h"
 
 namespace sk::services {
 

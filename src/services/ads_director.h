@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/component.h"
-#include "platform/reflect.h"
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
 
 namespace sk::services {
 

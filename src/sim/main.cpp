@@ -8,9 +8,9 @@
 #include <string>
 
 #include "game.h"
-#include "platform/app.h"
-#include "platform/dump.h"
-#include "platform/script.h"
+#include "platform/automation/dump.h"
+#include "platform/automation/script.h"
+#include "platform/core/app.h"
 
 using namespace sk::platform;
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/app.h"
-#include "platform/presentation.h"
+#include "platform/core/app.h"
+#include "platform/presentation/presentation.h"
 #include "vehicles/ruvo_car.h"
 
 namespace sk::vehicles {

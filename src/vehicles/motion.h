@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/math.h"
-#include "platform/object.h"
-#include "platform/physics.h"
-#include "platform/reflect.h"
-#include "platform/ui.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/core/reflect.h"
+#include "platform/physics/physics.h"
+#include "platform/ui/ui.h"
 
 namespace sk::vehicles {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "challenges/power_up.h"
-#include "platform/app.h"
-#include "platform/presentation.h"
+#include "platform/core/app.h"
+#include "platform/presentation/presentation.h"
 #include "run/ruvo_game_controller.h"
 #include "vehicles/ruvo_car.h"
 

@@ -1,5 +1,5 @@
 // The component classes of this room, registered with an app.
-#include "platform/reflect.h"
+#include "platform/core/reflect.h"
 #include "vehicles/ruvo_car.h"
 
 namespace sk::vehicles {

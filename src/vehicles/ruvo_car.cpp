@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "garage/ruvo_shop.h"
-#include "platform/app.h"
-#include "platform/physics.h"
-#include "platform/presentation.h"
-#include "platform/store.h"
-#include "platform/ui.h"
+#include "platform/core/app.h"
+#include "platform/physics/physics.h"
+#include "platform/presentation/presentation.h"
+#include "platform/store/store.h"
+#include "platform/ui/ui.h"
 #include "run/keys.h"
 #include "run/ruvo_game_controller.h"
 

@@ -8,9 +8,9 @@
 
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/reflect.h"
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+#include "platform/core/reflect.h"
 #include "vehicles/motion.h"
 
 namespace sk::run {

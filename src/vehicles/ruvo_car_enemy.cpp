@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "challenges/power_up.h"
-#include "platform/app.h"
-#include "platform/physics.h"
-#include "platform/presentation.h"
-#include "platform/store.h"
+#include "platform/core/app.h"
+#include "platform/physics/physics.h"
+#include "platform/presentation/presentation.h"
+#include "platform/store/store.h"
 #include "run/keys.h"
 #include "run/ruvo_game_controller.h"
 #include "vehicles/ruvo_car.h"

@@ -9,10 +9,10 @@
 
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/reflect.h"
-#include "platform/ui.h"
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+#include "platform/core/reflect.h"
+#include "platform/ui/ui.h"
 #include "vehicles/motion.h"
 
 namespace sk::run {

@@ -9,9 +9,9 @@
 // level), a Rigidbody that starts kinematic and without gravity, the tags of the templates.
 #pragma once
 
-#include "platform/object.h"
-#include "platform/reflect.h"
-#include "platform/routine.h"
+#include "platform/core/object.h"
+#include "platform/core/reflect.h"
+#include "platform/core/routine.h"
 #include "vehicles/pursuer_base.h"
 
 namespace sk::vehicles {

@@ -1,8 +1,8 @@
 #include "vehicles/ruvo_carmissile.h"
 
 #include "challenges/power_up.h"
-#include "platform/app.h"
-#include "platform/physics.h"
+#include "platform/core/app.h"
+#include "platform/physics/physics.h"
 #include "run/ruvo_game_controller.h"
 #include "world/ruvo_spawn_on_points.h"
 

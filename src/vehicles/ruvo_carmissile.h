@@ -13,8 +13,8 @@
 
 #include <string_view>
 
-#include "platform/object.h"
-#include "platform/reflect.h"
+#include "platform/core/object.h"
+#include "platform/core/reflect.h"
 #include "vehicles/pursuer_base.h"
 
 namespace sk::world {

@@ -1,7 +1,7 @@
 // Default: an empty behaviour; it does nothing before the first frame or in any frame.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace sk::world {
 

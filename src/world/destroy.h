@@ -2,9 +2,9 @@
 // included; no tag or component is tested. (A removed object never leaves, so it is not removed twice.)
 #pragma once
 
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/physics.h"
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+#include "platform/physics/physics.h"
 
 namespace sk::world {
 

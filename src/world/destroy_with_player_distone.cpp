@@ -1,6 +1,6 @@
 #include "world/destroy_with_player_distone.h"
 
-#include "platform/app.h"
+#include "platform/core/app.h"
 #include "run/ruvo_game_controller.h"
 #include "world/internal/player_distance.h"
 

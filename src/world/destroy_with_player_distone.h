@@ -2,8 +2,8 @@
 // object once the player vehicle is 100 units or more away; without a player vehicle it waits.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/reflect.h"
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
 
 namespace sk::run {
 class RuvoGameController;

@@ -1,7 +1,7 @@
 #include "world/movo.h"
 
-#include "platform/app.h"
-#include "platform/physics.h"
+#include "platform/core/app.h"
+#include "platform/physics/physics.h"
 
 namespace sk::world {
 

@@ -3,10 +3,10 @@
 // tag "Untagged" and drops a copy of `Misill` at its own place.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/reflect.h"
-#include "platform/routine.h"
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+#include "platform/core/reflect.h"
+#include "platform/core/routine.h"
 
 namespace sk::world {
 

@@ -1,5 +1,5 @@
 // The component classes of this room, registered with an app.
-#include "platform/reflect.h"
+#include "platform/core/reflect.h"
 #include "vehicles/ruvo_car_enemy.h"
 #include "world/ruvo_spawn_around_object.h"
 #include "world/ruvo_spawn_on_points.h"

@@ -1,6 +1,6 @@
 // The world's items, obstacles and small behaviours, and the flying pursuers, registered with an app.
 // (The ring spawner is registered with the spawners, in register.cpp.)
-#include "platform/reflect.h"
+#include "platform/core/reflect.h"
 #include "vehicles/ruvo_car_hellicopter.h"
 #include "vehicles/ruvo_carmissile.h"
 #include "world/default.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/app.h"
-#include "platform/physics.h"
-#include "platform/presentation.h"
+#include "platform/core/app.h"
+#include "platform/physics/physics.h"
+#include "platform/presentation/presentation.h"
 #include "run/ruvo_game_controller.h"
 #include "world/internal/player_distance.h"
 

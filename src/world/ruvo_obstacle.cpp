@@ -1,8 +1,8 @@
 #include "world/ruvo_obstacle.h"
 
-#include "platform/app.h"
-#include "platform/physics.h"
-#include "platform/presentation.h"
+#include "platform/core/app.h"
+#include "platform/physics/physics.h"
+#include "platform/presentation/presentation.h"
 #include "run/ruvo_game_controller.h"
 #include "vehicles/ruvo_car.h"
 #include "vehicles/ruvo_car_enemy.h"

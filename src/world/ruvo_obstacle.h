@@ -6,9 +6,9 @@
 // obstacles by this class.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/reflect.h"
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+#include "platform/core/reflect.h"
 
 namespace sk::run {
 class RuvoGameController;

@@ -3,9 +3,9 @@
 // object's contacts at once.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/reflect.h"
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+#include "platform/core/reflect.h"
 
 namespace sk::world {
 

@@ -1,7 +1,7 @@
 #include "world/ruvo_spawn_around_object.h"
 
-#include "platform/app.h"
-#include "platform/physics.h"
+#include "platform/core/app.h"
+#include "platform/physics/physics.h"
 #include "run/ruvo_game_controller.h"
 
 namespace sk::world {

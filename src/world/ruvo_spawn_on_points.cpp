@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/app.h"
+#include "platform/core/app.h"
 #include "run/ruvo_game_controller.h"
 
 namespace sk::world {

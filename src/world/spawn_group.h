@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/reflect.h"
+#include "platform/core/object.h"
+#include "platform/core/reflect.h"
 
 namespace sk::world {
 

@@ -2,10 +2,10 @@
 // stays where it is while there is none.
 #pragma once
 
-#include "platform/app.h"
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/reflect.h"
+#include "platform/core/app.h"
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+#include "platform/core/reflect.h"
 
 namespace sk::world {
 

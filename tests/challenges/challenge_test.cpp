@@ -9,10 +9,10 @@
 #include "challenges/power_up.h"
 #include "common/fixtures.h"
 #include "game.h"
-#include "platform/physics.h"
-#include "platform/presentation.h"
-#include "platform/store.h"
-#include "platform/ui.h"
+#include "platform/physics/physics.h"
+#include "platform/presentation/presentation.h"
+#include "platform/store/store.h"
+#include "platform/ui/ui.h"
 #include "run/ruvo_game_controller.h"
 
 namespace sk::test {

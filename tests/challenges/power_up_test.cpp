@@ -7,9 +7,9 @@
 #include <string>
 
 #include "common/fixtures.h"
-#include "platform/physics.h"
-#include "platform/store.h"
-#include "platform/ui.h"
+#include "platform/physics/physics.h"
+#include "platform/store/store.h"
+#include "platform/ui/ui.h"
 #include "run/ruvo_game_controller.h"
 
 namespace sk::test {

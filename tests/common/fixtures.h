@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/app.h"
+#include "platform/core/app.h"
 
 namespace sk::test {
 

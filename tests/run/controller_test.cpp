@@ -3,9 +3,9 @@
 
 #include <map>
 
-#include "platform/joystick.h"
-#include "platform/presentation.h"
-#include "platform/ui.h"
+#include "platform/presentation/presentation.h"
+#include "platform/ui/joystick.h"
+#include "platform/ui/ui.h"
 #include "run/game_fixture.h"
 #include "services/ads_director.h"
 #include "world/ruvo_spawn_around_object.h"

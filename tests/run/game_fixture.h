@@ -6,8 +6,8 @@
 #include <string>
 
 #include "common/fixtures.h"
-#include "platform/physics.h"
-#include "platform/store.h"
+#include "platform/physics/physics.h"
+#include "platform/store/store.h"
 #include "run/ruvo_game_controller.h"
 #include "vehicles/ruvo_car.h"
 

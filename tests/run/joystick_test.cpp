@@ -1,10 +1,10 @@
 // The on-screen joystick: dragged by the primary pointer inside its area, −1 … 1 per axis, 0 at rest.
-#include "platform/joystick.h"
+#include "platform/ui/joystick.h"
 
 #include <gtest/gtest.h>
 
 #include "common/fixtures.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 namespace sk::test {
 namespace {

@@ -1,8 +1,8 @@
 // Steering in the three input modes, the start delay, and what follows the player after all updates.
 #include <gtest/gtest.h>
 
-#include "platform/joystick.h"
-#include "platform/presentation.h"
+#include "platform/presentation/presentation.h"
+#include "platform/ui/joystick.h"
 #include "run/game_fixture.h"
 
 namespace sk::test {

@@ -6,9 +6,9 @@
 
 #include <cmath>
 
-#include "platform/physics.h"
-#include "platform/presentation.h"
-#include "platform/store.h"
+#include "platform/physics/physics.h"
+#include "platform/presentation/presentation.h"
+#include "platform/store/store.h"
 #include "run/game_fixture.h"
 #include "world/ruvo_obstacle.h"
 

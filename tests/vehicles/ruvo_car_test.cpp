@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "garage/ruvo_shop.h"
-#include "platform/presentation.h"
-#include "platform/ui.h"
+#include "platform/presentation/presentation.h"
+#include "platform/ui/ui.h"
 #include "run/game_fixture.h"
 #include "services/ads_director.h"
 

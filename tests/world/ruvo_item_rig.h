@@ -8,8 +8,8 @@
 #include <string>
 
 #include "common/fixtures.h"
-#include "platform/physics.h"
-#include "platform/presentation.h"
+#include "platform/physics/physics.h"
+#include "platform/presentation/presentation.h"
 #include "run/ruvo_game_controller.h"
 #include "vehicles/ruvo_car.h"
 

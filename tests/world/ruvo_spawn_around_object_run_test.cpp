@@ -14,7 +14,7 @@
 
 #include "challenges/power_up.h"
 #include "common/fixtures.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "run/game_fixture.h"
 #include "vehicles/ruvo_car_hellicopter.h"
 

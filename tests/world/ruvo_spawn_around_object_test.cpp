@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "common/fixtures.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 #include "run/ruvo_game_controller.h"
 
 namespace sk::test {

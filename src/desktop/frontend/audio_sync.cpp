@@ -1,7 +1,7 @@
 #include "desktop/frontend/audio_sync.h"
 
-#include "platform/app.h"
-#include "platform/presentation.h"
+#include "platform/core/app.h"
+#include "platform/presentation/presentation.h"
 
 namespace sk::desktop {
 

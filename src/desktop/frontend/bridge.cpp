@@ -6,10 +6,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <utility>
 
-#include "platform/app.h"
-#include "platform/presentation.h"
-#include "platform/sdk.h"
-#include "platform/ui.h"
+#include "platform/core/app.h"
+#include "platform/presentation/presentation.h"
+#include "platform/sdk/sdk.h"
+#include "platform/ui/ui.h"
 
 namespace sk::desktop {
 

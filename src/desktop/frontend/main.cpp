@@ -15,11 +15,11 @@
 #include "desktop/window/screenshot.h"
 #include "desktop/window/window.h"
 #include "game.h"
-#include "platform/app.h"
-#include "platform/dump.h"
-#include "platform/script.h"
-#include "platform/sdk.h"
-#include "platform/store.h"
+#include "platform/automation/dump.h"
+#include "platform/automation/script.h"
+#include "platform/core/app.h"
+#include "platform/sdk/sdk.h"
+#include "platform/store/store.h"
 
 using namespace sk;
 using namespace sk::desktop;

@@ -3,8 +3,8 @@
 // items and obstacles take before their first frame.
 #pragma once
 
-#include "platform/app.h"
-#include "platform/object.h"
+#include "platform/core/app.h"
+#include "platform/core/object.h"
 #include "run/ruvo_game_controller.h"
 #include "vehicles/ruvo_car.h"
 

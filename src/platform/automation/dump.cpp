@@ -1,0 +1,59 @@
+#include "platform/automation/dump.h"
+
+#include "platform/core/app.h"
+#include "platform/store/store.h"
+
+namespace sk::platform {
+
+namespace {
+Json vec(Vec3 v) { return Codec<Vec3>::write(v); }
+}  // namespace
+
+Json dumpObject(const Object& o) {
+  Json j = Json::object();
+  j["path"] = o.path();
+  j["name"] = o.name();
+  j["tag"] = o.tag();
+  j["layer"] = o.layer();
+  j["active"] = o.activeSelf();
+  j["shown"] = o.shown();
+  j["position"] = vec(o.position());
+  j["rotation"] = vec(o.eulerAngles());
+  Json comps = Json::array();
+  for (auto& c : o.components()) {
+    Json cj = Json::object();
+    cj["type"] = c->typeName();
+    cj["enabled"] = c->enabled();
+    Json fields = Json::object();
+    for (const FieldInfo& f : c->classInfo().fields) fields[f.name] = f.write(c.get());
+    cj["fields"] = std::move(fields);
+    comps.push_back(std::move(cj));
+  }
+  j["components"] = std::move(comps);
+  return j;
+}
+
+Json dumpApp(App& app) {
+  Json d = Json::object();
+  d["frame"] = app.frameCount();
+  d["time"] = floatToJson(app.time());
+  d["unscaledTime"] = floatToJson(app.unscaledTime());
+  d["timeScale"] = floatToJson(app.timeScale());
+  d["scene"] = app.sceneName();
+  Json objects = Json::array();
+  for (auto& o : app.objects()) objects.push_back(dumpObject(*o));
+  d["objects"] = std::move(objects);
+  Json store = Json::object();
+  for (const StoreEntry& e : app.store().entries()) {
+    Json v;
+    if (auto* i = std::get_if<int>(&e.value)) v = *i;
+    else if (auto* f = std::get_if<float>(&e.value)) v = floatToJson(*f);
+    else v = std::get<std::string>(e.value);
+    store[e.key] = {{"kind", e.kind}, {"value", v}};
+  }
+  d["store"] = std::move(store);
+  d["log"] = app.log().lines();
+  return d;
+}
+
+}  // namespace sk::platform

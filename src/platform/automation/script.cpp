@@ -1,0 +1,162 @@
+#include "platform/automation/script.h"
+
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+
+#include "platform/core/app.h"
+#include "platform/core/reflect.h"
+#include "platform/ui/ui.h"
+
+namespace sk::platform {
+
+namespace {
+
+struct StepShape {
+  std::vector<std::string> required;
+  std::vector<std::string> optional;
+};
+
+const std::unordered_map<std::string, StepShape>& shapes() {
+  static const std::unordered_map<std::string, StepShape> kShapes = {
+      {"press", {{"button"}, {}}},
+      {"hold", {{"button"}, {}}},
+      {"release", {{"button"}, {}}},
+      {"axis", {{"name", "value"}, {}}},
+      {"pointer", {{"phase", "x", "y"}, {}}},
+      {"click", {{"path"}, {}}},
+      {"call", {{"path", "component", "action"}, {"arg"}}},
+      {"focus", {{"value"}, {}}},
+      {"pause", {{"value"}, {}}},
+      {"screen", {{"width", "height"}, {}}},
+      {"dump", {{"file"}, {}}},
+  };
+  return kShapes;
+}
+
+bool checkStep(const Json& s, std::size_t i, ScriptStep& out, std::string& error) {
+  const std::string where = "step " + std::to_string(i);
+  if (!s.is_object()) return error = where + ": expected an object", false;
+  if (!s.contains("at") || !s["at"].is_number() || s["at"].get<double>() < 0)
+    return error = where + ": \"at\" must be a number of seconds ≥ 0", false;
+  if (!s.contains("do") || !s["do"].is_string()) return error = where + ": \"do\" must name an action", false;
+  const std::string action = s["do"].get<std::string>();
+  auto it = shapes().find(action);
+  if (it == shapes().end()) return error = where + ": unknown action \"" + action + "\"", false;
+  for (auto& k : it->second.required)
+    if (!s.contains(k)) return error = where + " (" + action + "): missing \"" + k + "\"", false;
+  for (auto f = s.begin(); f != s.end(); ++f) {
+    const std::string& k = f.key();
+    if (k == "at" || k == "do") continue;
+    bool known = false;
+    for (auto& r : it->second.required) known |= r == k;
+    for (auto& o : it->second.optional) known |= o == k;
+    if (!known) return error = where + " (" + action + "): unknown key \"" + k + "\"", false;
+  }
+  auto isStr = [&](const char* k) { return s[k].is_string(); };
+  auto isNum = [&](const char* k) { return s[k].is_number(); };
+  bool ok = true;
+  if (action == "press" || action == "hold" || action == "release") ok = isStr("button");
+  else if (action == "axis") ok = isStr("name") && isNum("value");
+  else if (action == "pointer")
+    ok = isStr("phase") && isNum("x") && isNum("y") &&
+         (s["phase"] == "down" || s["phase"] == "move" || s["phase"] == "up");
+  else if (action == "click") ok = isStr("path");
+  else if (action == "call") ok = isStr("path") && isStr("component") && isStr("action");
+  else if (action == "focus" || action == "pause") ok = s["value"].is_boolean();
+  else if (action == "screen")
+    ok = s["width"].is_number_integer() && s["height"].is_number_integer() && s["width"].get<int>() > 0 &&
+         s["height"].get<int>() > 0;
+  else if (action == "dump") ok = isStr("file");
+  if (!ok) return error = where + " (" + action + "): a value has the wrong type", false;
+  out.at = s["at"].get<double>();
+  out.action = action;
+  out.args = s;
+  return true;
+}
+
+}  // namespace
+
+bool Script::parse(const std::string& text, Script& out, std::string& error) {
+  Json doc = Json::parse(text, nullptr, false);
+  if (doc.is_discarded()) return error = "the script is not valid JSON", false;
+  if (!doc.is_array()) return error = "a script is a list of steps", false;
+  Script s;
+  for (std::size_t i = 0; i < doc.size(); ++i) {
+    ScriptStep step;
+    if (!checkStep(doc[i], i, step, error)) return false;
+    s.steps_.push_back(std::move(step));
+  }
+  std::stable_sort(s.steps_.begin(), s.steps_.end(),
+                   [](const ScriptStep& a, const ScriptStep& b) { return a.at < b.at; });
+  out = std::move(s);
+  return true;
+}
+
+bool Script::load(const std::string& path, Script& out, std::string& error) {
+  std::ifstream in(path);
+  if (!in) return error = path + ": cannot be read", false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (!parse(ss.str(), out, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+void Script::applyDue(App& app, double now, const std::function<void(const std::string&)>& onDump) {
+  Input& in = app.input();
+  for (const std::string& b : pressed_) in.setButton(b, false);
+  pressed_.clear();
+  while (next_ < steps_.size() && steps_[next_].at <= now + 1e-9) {
+    const ScriptStep& s = steps_[next_++];
+    const Json& a = s.args;
+    if (s.action == "press") {
+      in.setButton(a["button"], true);
+      pressed_.push_back(a["button"]);
+    } else if (s.action == "hold") {
+      in.setButton(a["button"], true);
+    } else if (s.action == "release") {
+      in.setButton(a["button"], false);
+    } else if (s.action == "axis") {
+      in.setAxisRaw(a["name"], a["value"].get<float>());
+    } else if (s.action == "pointer") {
+      const std::string phase = a["phase"];
+      const PointerPhase p = phase == "down" ? PointerPhase::Down : phase == "up" ? PointerPhase::Up : PointerPhase::Move;
+      in.setPointer(p, {a["x"].get<float>(), a["y"].get<float>()});
+    } else if (s.action == "click") {
+      const std::string path = a["path"];
+      // Clicked as a player would: a hidden or switched-off button takes no click.
+      Object* o = app.findObject(path);
+      Button* b = o ? o->getComponent<Button>() : nullptr;
+      if (!b)
+        app.log().write("script: no button at \"" + path + "\"");
+      else if (!o->shown() || !b->enabled() || !b->interactable)
+        app.log().write("script: the button at \"" + path + "\" is hidden or not interactable");
+      else
+        b->click();
+    } else if (s.action == "call") {
+      const std::string path = a["path"], type = a["component"], action = a["action"];
+      Object* o = app.findObject(path);
+      Component* target = nullptr;
+      if (o)
+        for (auto& c : o->components())
+          if (c->typeName() == type) target = c.get();
+      if (!target)
+        app.log().write("script: no " + type + " at \"" + path + "\"");
+      else
+        app.callAction(*target, action, a.contains("arg") ? valueFromJson(a["arg"]) : Value{});
+    } else if (s.action == "focus") {
+      app.reportFocus(a["value"].get<bool>());
+    } else if (s.action == "pause") {
+      app.reportPause(a["value"].get<bool>());
+    } else if (s.action == "screen") {
+      in.setScreen(a["width"].get<int>(), a["height"].get<int>());
+    } else if (s.action == "dump") {
+      if (onDump) onDump(a["file"].get<std::string>());
+    }
+  }
+}
+
+}  // namespace sk::platform

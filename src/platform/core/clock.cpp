@@ -1,0 +1,54 @@
+#include "platform/core/clock.h"
+
+#include <date/date.h>
+
+#include <ctime>
+#include <sstream>
+
+namespace sk::platform {
+
+ClockReading SystemClock::now() const {
+  ClockReading r;
+  r.utc = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(r.utc);
+  std::tm local{};
+  localtime_r(&t, &local);
+  r.offsetMinutes = static_cast<int>(local.tm_gmtoff / 60);
+  return r;
+}
+
+ClockReading FixedClock::now() const {
+  ClockReading r = start_;
+  r.utc += std::chrono::round<std::chrono::system_clock::duration>(std::chrono::duration<double>(elapsed_));
+  return r;
+}
+
+bool parseIsoClock(const std::string& text, ClockReading& out) {
+  if (text.size() < 20) return false;
+  std::istringstream in(text);
+  date::sys_seconds tp;
+  std::chrono::minutes offset{0};
+  if (text.back() == 'Z') {
+    in >> date::parse("%FT%TZ", tp);
+  } else {
+    in >> date::parse("%FT%T%Ez", tp, offset);
+  }
+  if (in.fail()) return false;
+  in.peek();
+  if (!in.eof()) return false;
+  // date::parse with an offset gives UTC already.
+  out.utc = tp;
+  out.offsetMinutes = static_cast<int>(offset.count());
+  return true;
+}
+
+std::string formatIsoClock(const ClockReading& r) {
+  const auto local = date::floor<std::chrono::seconds>(r.utc) + std::chrono::minutes(r.offsetMinutes);
+  std::string s = date::format("%FT%T", local);
+  const int off = r.offsetMinutes < 0 ? -r.offsetMinutes : r.offsetMinutes;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%c%02d:%02d", r.offsetMinutes < 0 ? '-' : '+', off / 60, off % 60);
+  return s + buf;
+}
+
+}  // namespace sk::platform

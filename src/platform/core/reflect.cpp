@@ -1,0 +1,131 @@
+#include "platform/core/reflect.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace sk::platform {
+
+std::string describeObject(const Object* o) {
+  if (!o) return {};
+  if (o->isTemplate()) return "template:" + o->path();
+  return o->path();
+}
+
+std::string jsonTypeName(const Json& v) {
+  if (v.is_number_integer()) return "an integer";
+  if (v.is_number()) return "a number";
+  if (v.is_string()) return "a string";
+  if (v.is_boolean()) return "a boolean";
+  if (v.is_null()) return "null";
+  if (v.is_array()) return "a list";
+  return "an object";
+}
+
+Json floatToJson(float f) {
+  if (!std::isfinite(f)) return formatFloat(f);
+  // Through the shortest text, so that 0.1f dumps as 0.1 rather than 0.10000000149011612.
+  return std::strtod(formatFloat(f).c_str(), nullptr);
+}
+
+int valueToInt(const Value& v) {
+  if (auto* i = std::get_if<int>(&v)) return *i;
+  if (auto* f = std::get_if<float>(&v)) {
+    if (!std::isfinite(*f)) return 0;
+    const double r = std::nearbyint(static_cast<double>(*f));  // halves to even
+    if (r >= 2147483647.0) return 2147483647;
+    if (r <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<int>(r);
+  }
+  if (auto* b = std::get_if<bool>(&v)) return *b ? 1 : 0;
+  if (auto* s = std::get_if<std::string>(&v)) return static_cast<int>(std::strtol(s->c_str(), nullptr, 10));
+  return 0;
+}
+
+float valueToFloat(const Value& v) {
+  if (auto* f = std::get_if<float>(&v)) return *f;
+  if (auto* i = std::get_if<int>(&v)) return static_cast<float>(*i);
+  if (auto* b = std::get_if<bool>(&v)) return *b ? 1.0f : 0.0f;
+  if (auto* s = std::get_if<std::string>(&v)) return std::strtof(s->c_str(), nullptr);
+  return 0;
+}
+
+std::string valueToString(const Value& v) {
+  if (auto* s = std::get_if<std::string>(&v)) return *s;
+  if (auto* i = std::get_if<int>(&v)) return formatInt(*i);
+  if (auto* f = std::get_if<float>(&v)) return formatFloat(*f);
+  if (auto* b = std::get_if<bool>(&v)) return *b ? "True" : "False";
+  return {};
+}
+
+bool valueToBool(const Value& v) {
+  if (auto* b = std::get_if<bool>(&v)) return *b;
+  if (auto* i = std::get_if<int>(&v)) return *i != 0;
+  if (auto* f = std::get_if<float>(&v)) return *f != 0;
+  if (auto* s = std::get_if<std::string>(&v)) return *s == "true" || *s == "True";
+  return false;
+}
+
+Value valueFromJson(const Json& v) {
+  if (v.is_boolean()) return v.get<bool>();
+  if (v.is_number_integer()) return static_cast<int>(v.get<long long>());
+  if (v.is_number()) return v.get<float>();
+  if (v.is_string()) return v.get<std::string>();
+  return {};
+}
+
+Json valueToJson(const Value& v) {
+  if (auto* b = std::get_if<bool>(&v)) return *b;
+  if (auto* i = std::get_if<int>(&v)) return *i;
+  if (auto* f = std::get_if<float>(&v)) return floatToJson(*f);
+  if (auto* s = std::get_if<std::string>(&v)) return *s;
+  return nullptr;
+}
+
+bool Codec<Binding>::read(const Json& v, Binding& out, LoadContext& ctx, std::string& err) {
+  if (!v.is_object()) {
+    err = "a binding is {\"target\", \"component\", \"action\", \"arg\"}";
+    return false;
+  }
+  for (auto it = v.begin(); it != v.end(); ++it)
+    if (it.key() != "target" && it.key() != "component" && it.key() != "action" && it.key() != "arg") {
+      err = "unknown key \"" + it.key() + "\" in a binding";
+      return false;
+    }
+  Binding b;
+  if (!v.contains("target") || !ctx.resolveObject(v["target"], b.target, err)) {
+    if (err.empty()) err = "a binding needs a target";
+    return false;
+  }
+  if (!b.target) {
+    err = "a binding needs a target";
+    return false;
+  }
+  if (!v.contains("component") || !v["component"].is_string() || !v.contains("action") ||
+      !v["action"].is_string()) {
+    err = "a binding needs \"component\" and \"action\" names";
+    return false;
+  }
+  b.component = v["component"].get<std::string>();
+  b.action = v["action"].get<std::string>();
+  bool found = false;
+  for (auto& c : b.target->components())
+    if (c->internal_.cls && c->internal_.cls->name == b.component) found = true;
+  if (!found) {
+    err = "object \"" + b.target->path() + "\" has no " + b.component;
+    return false;
+  }
+  if (v.contains("arg")) b.arg = valueFromJson(v["arg"]);
+  out = std::move(b);
+  return true;
+}
+
+Json Codec<Binding>::write(const Binding& b) {
+  Json o = Json::object();
+  o["target"] = b.target ? Json(describeObject(b.target.get())) : Json(nullptr);
+  o["component"] = b.component;
+  o["action"] = b.action;
+  o["arg"] = valueToJson(b.arg);
+  return o;
+}
+
+}  // namespace sk::platform

@@ -1,0 +1,469 @@
+// Per-class tables of fields and actions.
+//
+// Each component class declares its fields and actions once, in a static `reflect` function:
+//
+//   static void reflect(Reflect<Spinner>& r) {
+//     r.field("speed", &Spinner::speed);
+//     r.action("Reverse", &Spinner::Reverse);
+//   }
+//
+// The same table serves scene files (fields by name), dumps, timed actions, messages and button
+// bindings. Names are resolved to ids once; hot code compares ids.
+#pragma once
+
+#include <cassert>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/core/value.h"
+
+namespace sk::platform {
+
+using Json = nlohmann::json;
+
+// Context of reading one field from a file.
+class LoadContext {
+ public:
+  virtual ~LoadContext() = default;
+  // Resolves a reference: "Path/To/Object" (a scene path, or inside a template relative to its
+  // root), or {"template": "Name", "path": "Child"}. null is the empty reference.
+  virtual bool resolveObject(const Json& v, ObjectRef& out, std::string& error) = 0;
+  virtual const class ClassInfo* findClass(const std::string& name) const = 0;
+};
+
+// Maps references into a copy's own parts.
+class RemapContext {
+ public:
+  virtual ~RemapContext() = default;
+  virtual Object* mapObject(Object* o) const = 0;
+  virtual Component* mapComponent(Component* c) const = 0;
+};
+
+// Writes references for dumps.
+std::string describeObject(const Object* o);
+
+// --- field codecs ---------------------------------------------------------------------------------
+
+template <class T, class = void>
+struct Codec;
+
+template <class R>
+concept Record = requires(R& r) { R::reflect; } && !std::is_base_of_v<Component, R>;
+
+std::string jsonTypeName(const Json& v);
+Json floatToJson(float f);
+
+template <>
+struct Codec<int> {
+  static bool read(const Json& v, int& out, LoadContext&, std::string& err) {
+    if (v.is_number_integer()) {
+      out = static_cast<int>(v.get<long long>());
+      return true;
+    }
+    if (v.is_number_float()) {
+      const double d = v.get<double>();
+      if (d == std::floor(d) && std::fabs(d) < 2147483648.0) {
+        out = static_cast<int>(d);
+        return true;
+      }
+    }
+    err = "expected an integer, got " + jsonTypeName(v);
+    return false;
+  }
+  static Json write(int v) { return v; }
+};
+
+template <>
+struct Codec<float> {
+  static bool read(const Json& v, float& out, LoadContext&, std::string& err) {
+    if (v.is_number()) {
+      out = v.get<float>();
+      return true;
+    }
+    err = "expected a number, got " + jsonTypeName(v);
+    return false;
+  }
+  static Json write(float v) { return floatToJson(v); }
+};
+
+template <>
+struct Codec<bool> {
+  static bool read(const Json& v, bool& out, LoadContext&, std::string& err) {
+    if (v.is_boolean()) {
+      out = v.get<bool>();
+      return true;
+    }
+    err = "expected true or false, got " + jsonTypeName(v);
+    return false;
+  }
+  static Json write(bool v) { return v; }
+};
+
+template <>
+struct Codec<std::string> {
+  static bool read(const Json& v, std::string& out, LoadContext&, std::string& err) {
+    if (v.is_string()) {
+      out = v.get<std::string>();
+      return true;
+    }
+    err = "expected a string, got " + jsonTypeName(v);
+    return false;
+  }
+  static Json write(const std::string& v) { return v; }
+};
+
+template <int N>
+struct VecCodec {
+  using V = glm::vec<N, float, glm::defaultp>;
+  static bool read(const Json& v, V& out, LoadContext&, std::string& err) {
+    if (!v.is_array() || v.size() != N) {
+      err = "expected an array of " + std::to_string(N) + " numbers, got " + jsonTypeName(v);
+      return false;
+    }
+    for (int i = 0; i < N; ++i) {
+      if (!v[i].is_number()) {
+        err = "expected an array of " + std::to_string(N) + " numbers";
+        return false;
+      }
+      out[i] = v[i].get<float>();
+    }
+    return true;
+  }
+  static Json write(const V& v) {
+    Json a = Json::array();
+    for (int i = 0; i < N; ++i) a.push_back(floatToJson(v[i]));
+    return a;
+  }
+};
+template <>
+struct Codec<Vec2> : VecCodec<2> {};
+template <>
+struct Codec<Vec3> : VecCodec<3> {};
+template <>
+struct Codec<Vec4> : VecCodec<4> {};
+
+template <>
+struct Codec<ObjectRef> {
+  static bool read(const Json& v, ObjectRef& out, LoadContext& ctx, std::string& err) {
+    return ctx.resolveObject(v, out, err);
+  }
+  static Json write(const ObjectRef& v) {
+    const Object* o = v.get();
+    return o ? Json(describeObject(o)) : Json(nullptr);
+  }
+  static void remap(ObjectRef& v, const RemapContext& ctx) {
+    if (Object* o = v.get()) v = ObjectRef(ctx.mapObject(o));
+  }
+};
+
+// A reference to a component of type C on the object the file names.
+template <class C>
+struct Codec<Ref<C>> {
+  static bool read(const Json& v, Ref<C>& out, LoadContext& ctx, std::string& err) {
+    ObjectRef o;
+    if (!ctx.resolveObject(v, o, err)) return false;
+    if (!o) {
+      out = Ref<C>();
+      return true;
+    }
+    C* c = o->template getComponent<C>();
+    if (!c) {
+      err = "object \"" + o->path() + "\" has no component of the expected type";
+      return false;
+    }
+    out = Ref<C>(c);
+    return true;
+  }
+  static Json write(const Ref<C>& v) {
+    const C* c = v.get();
+    return c ? Json(describeObject(&c->object())) : Json(nullptr);
+  }
+  static void remap(Ref<C>& v, const RemapContext& ctx) {
+    if (C* c = v.get()) v = Ref<C>(static_cast<C*>(ctx.mapComponent(c)));
+  }
+};
+
+template <class E>
+struct Codec<std::vector<E>> {
+  static bool read(const Json& v, std::vector<E>& out, LoadContext& ctx, std::string& err) {
+    if (!v.is_array()) {
+      err = "expected a list, got " + jsonTypeName(v);
+      return false;
+    }
+    std::vector<E> items(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (!Codec<E>::read(v[i], items[i], ctx, err)) {
+        err = "[" + std::to_string(i) + "]: " + err;
+        return false;
+      }
+    }
+    out = std::move(items);
+    return true;
+  }
+  static Json write(const std::vector<E>& v) {
+    Json a = Json::array();
+    for (const E& e : v) a.push_back(Codec<E>::write(e));
+    return a;
+  }
+  static void remap(std::vector<E>& v, const RemapContext& ctx) {
+    if constexpr (requires(E& e) { Codec<E>::remap(e, ctx); })
+      for (E& e : v) Codec<E>::remap(e, ctx);
+  }
+};
+
+// --- the table -----------------------------------------------------------------------------------
+
+struct FieldInfo {
+  std::string name;
+  std::function<bool(void* self, const Json&, LoadContext&, std::string&)> read;
+  std::function<Json(const void* self)> write;
+  std::function<void(void* self, const RemapContext&)> remap;  // empty when nothing to remap
+};
+
+enum class ArgKind { None, Int, Float, String, Bool };
+
+struct ActionInfo {
+  std::string name;
+  ArgKind arg = ArgKind::None;
+  std::function<void(Component&, const Value&)> call;
+};
+
+// Converts an argument to what the action takes; a float given to an int rounds half to even.
+int valueToInt(const Value& v);
+float valueToFloat(const Value& v);
+std::string valueToString(const Value& v);
+bool valueToBool(const Value& v);
+
+template <class T>
+class Reflect;
+
+class ClassInfo {
+ public:
+  std::string name;
+  std::type_index type = typeid(void);
+  std::function<std::unique_ptr<Component>()> create;
+  std::function<std::unique_ptr<Component>(const Component&)> clone;
+  std::vector<FieldInfo> fields;
+  std::vector<ActionInfo> actions;
+
+  // -1 when the class lacks it.
+  int actionId(std::string_view n) const {
+    auto it = actionIndex_.find(std::string(n));
+    return it == actionIndex_.end() ? -1 : it->second;
+  }
+  const FieldInfo* field(std::string_view n) const {
+    auto it = fieldIndex_.find(std::string(n));
+    return it == fieldIndex_.end() ? nullptr : &fields[it->second];
+  }
+  void index() {
+    for (std::size_t i = 0; i < fields.size(); ++i) fieldIndex_[fields[i].name] = static_cast<int>(i);
+    for (std::size_t i = 0; i < actions.size(); ++i) actionIndex_[actions[i].name] = static_cast<int>(i);
+  }
+
+ private:
+  std::unordered_map<std::string, int> fieldIndex_;
+  std::unordered_map<std::string, int> actionIndex_;
+};
+
+template <class Arg>
+constexpr ArgKind argKindOf() {
+  using A = std::remove_cvref_t<Arg>;
+  if constexpr (std::is_same_v<A, int>) return ArgKind::Int;
+  else if constexpr (std::is_same_v<A, float>) return ArgKind::Float;
+  else if constexpr (std::is_same_v<A, std::string>) return ArgKind::String;
+  else if constexpr (std::is_same_v<A, bool>) return ArgKind::Bool;
+  else static_assert(sizeof(A) == 0, "actions take int, float, string or bool");
+}
+
+template <class Arg>
+std::remove_cvref_t<Arg> convertArg(const Value& v) {
+  using A = std::remove_cvref_t<Arg>;
+  if constexpr (std::is_same_v<A, int>) return valueToInt(v);
+  else if constexpr (std::is_same_v<A, float>) return valueToFloat(v);
+  else if constexpr (std::is_same_v<A, std::string>) return valueToString(v);
+  else return valueToBool(v);
+}
+
+// Builder handed to a class's `reflect`; also used for records (plain structs with fields).
+template <class T>
+class Reflect {
+ public:
+  explicit Reflect(ClassInfo& info) : info_(info) {}
+
+  // The member may come from a base class of T.
+  template <class F, class B>
+    requires std::is_base_of_v<B, T> || std::is_same_v<B, T>
+  Reflect& field(std::string name, F B::*member) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.read = [member](void* self, const Json& v, LoadContext& ctx, std::string& err) {
+      return Codec<F>::read(v, static_cast<T*>(self)->*member, ctx, err);
+    };
+    f.write = [member](const void* self) { return Codec<F>::write(static_cast<const T*>(self)->*member); };
+    if constexpr (requires(F& x, const RemapContext& c) { Codec<F>::remap(x, c); }) {
+      f.remap = [member](void* self, const RemapContext& ctx) {
+        Codec<F>::remap(static_cast<T*>(self)->*member, ctx);
+      };
+    }
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  template <class R, class B>
+    requires std::is_base_of_v<B, T> || std::is_same_v<B, T>
+  Reflect& action(std::string name, R (B::*fn)()) {
+    ActionInfo a;
+    a.name = std::move(name);
+    a.call = [fn](Component& c, const Value&) {
+      if constexpr (std::is_void_v<R>)
+        (static_cast<T&>(c).*fn)();
+      else
+        finish(c, (static_cast<T&>(c).*fn)());
+    };
+    info_.actions.push_back(std::move(a));
+    return *this;
+  }
+  template <class R, class Arg, class B>
+    requires std::is_base_of_v<B, T> || std::is_same_v<B, T>
+  Reflect& action(std::string name, R (B::*fn)(Arg)) {
+    ActionInfo a;
+    a.name = std::move(name);
+    a.arg = argKindOf<Arg>();
+    a.call = [fn](Component& c, const Value& v) {
+      if constexpr (std::is_void_v<R>)
+        (static_cast<T&>(c).*fn)(convertArg<Arg>(v));
+      else
+        finish(c, (static_cast<T&>(c).*fn)(convertArg<Arg>(v)));
+    };
+    info_.actions.push_back(std::move(a));
+    return *this;
+  }
+
+ private:
+  // An action that is a routine starts it on its component.
+  template <class R>
+  static void finish(Component& c, R&& result) {
+    if constexpr (std::is_same_v<std::remove_cvref_t<R>, Routine>) c.startRoutine(std::move(result));
+  }
+
+  ClassInfo& info_;
+};
+
+// Records: plain structs with a `reflect(Reflect<R>&)` read field by field from a JSON object.
+template <class R>
+struct RecordTable {
+  ClassInfo info;
+  RecordTable() {
+    Reflect<R> r(info);
+    R::reflect(r);
+    info.index();
+  }
+};
+
+template <Record R>
+struct Codec<R> {
+  static const ClassInfo& table() {
+    static const RecordTable<R> t;  // immutable description of the type, not state
+    return t.info;
+  }
+  static bool read(const Json& v, R& out, LoadContext& ctx, std::string& err) {
+    if (!v.is_object()) {
+      err = "expected an object, got " + jsonTypeName(v);
+      return false;
+    }
+    R r{};
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      const FieldInfo* f = table().field(it.key());
+      if (!f) {
+        err = "unknown field \"" + it.key() + "\"";
+        return false;
+      }
+      if (!f->read(&r, it.value(), ctx, err)) {
+        err = it.key() + ": " + err;
+        return false;
+      }
+    }
+    out = std::move(r);
+    return true;
+  }
+  static Json write(const R& r) {
+    Json o = Json::object();
+    for (const FieldInfo& f : table().fields) o[f.name] = f.write(&r);
+    return o;
+  }
+  static void remap(R& r, const RemapContext& ctx) {
+    for (const FieldInfo& f : table().fields)
+      if (f.remap) f.remap(&r, ctx);
+  }
+};
+
+// A button binding as scene files give it: call `action` of the `component` on `target`.
+struct Binding {
+  ObjectRef target;
+  std::string component;
+  std::string action;
+  Value arg;
+};
+
+template <>
+struct Codec<Binding> {
+  static bool read(const Json& v, Binding& out, LoadContext& ctx, std::string& err);
+  static Json write(const Binding& b);
+  static void remap(Binding& b, const RemapContext& ctx) {
+    if (Object* o = b.target.get()) b.target = ObjectRef(ctx.mapObject(o));
+  }
+};
+
+Value valueFromJson(const Json& v);
+Json valueToJson(const Value& v);
+
+// All component classes of one app, by name and by type.
+class ClassRegistry {
+ public:
+  template <class T>
+  ClassInfo& add(std::string name) {
+    auto info = std::make_unique<ClassInfo>();
+    info->name = std::move(name);
+    info->type = typeid(T);
+    info->create = [] { return std::unique_ptr<Component>(new T()); };
+    info->clone = [](const Component& c) { return std::unique_ptr<Component>(new T(static_cast<const T&>(c))); };
+    if constexpr (requires(Reflect<T>& r) { T::reflect(r); }) {
+      Reflect<T> r(*info);
+      T::reflect(r);
+    }
+    info->index();
+    ClassInfo& ref = *info;
+    assert(!byName_.count(ref.name) && "class registered twice");
+    byName_[ref.name] = &ref;
+    byType_[ref.type] = &ref;
+    classes_.push_back(std::move(info));
+    return ref;
+  }
+  const ClassInfo* find(const std::string& name) const {
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second;
+  }
+  const ClassInfo* find(std::type_index t) const {
+    auto it = byType_.find(t);
+    return it == byType_.end() ? nullptr : it->second;
+  }
+
+ private:
+  std::vector<std::unique_ptr<ClassInfo>> classes_;
+  std::unordered_map<std::string, ClassInfo*> byName_;
+  std::unordered_map<std::type_index, ClassInfo*> byType_;
+};
+
+}  // namespace sk::platform

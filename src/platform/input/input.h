@@ -1,0 +1,88 @@
+// Input for one frame: named buttons and axes, the primary pointer, the screen.
+//
+// Back ends, `sim` scripts and tests all set the same state; the app samples it once at the start of
+// each frame, so "went down" holds for exactly one frame.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "platform/core/math.h"
+
+namespace sk::platform {
+
+enum class PointerPhase { Up, Down, Move };
+
+struct AxisSettings {
+  float sensitivity = 3;  // units per second toward the pressed direction
+  float gravity = 3;      // units per second back to 0
+  bool snap = true;       // reversing jumps through 0 at once
+};
+
+class Input {
+ public:
+  Input();
+
+  // --- set by back ends, scripts and tests ---
+  void setButton(const std::string& name, bool held);
+  // The raw value of an axis, −1, 0 or +1 (keys); the smoothed value moves toward it.
+  void setAxisRaw(const std::string& name, float value);
+  void setPointer(PointerPhase phase, Vec2 position);
+  void setScreen(int width, int height);
+  void setMobile(bool mobile) { mobile_ = mobile; }
+  void setKey(int key, bool held) { keys_[key].next = held; }
+  void configureAxis(const std::string& name, AxisSettings s) { axes_[name].settings = s; }
+
+  // Called by the app at the start of each frame with the unscaled frame time.
+  void sample(float unscaledDt);
+
+  // --- read by the game ---
+  bool buttonDown(const std::string& name) const;
+  bool button(const std::string& name) const;
+  bool buttonUp(const std::string& name) const;
+  float axis(const std::string& name) const;
+  float axisRaw(const std::string& name) const;
+  bool key(int key) const;
+  bool keyDown(int key) const;
+
+  bool pointerDown() const { return pointer_.down; }
+  bool pointerHeld() const { return pointer_.held; }
+  bool pointerUp() const { return pointer_.up; }
+  Vec2 pointerPosition() const { return pointer_.position; }  // pixels from the bottom-left corner
+
+  int screenWidth() const { return width_; }
+  int screenHeight() const { return height_; }
+  bool mobile() const { return mobile_; }
+
+ private:
+  struct Edge {
+    bool next = false;  // what the source says now
+    bool held = false;
+    bool down = false;
+    bool up = false;
+    void sample();
+  };
+  struct Axis {
+    AxisSettings settings;
+    float raw = 0;
+    float target = 0;
+    float value = 0;
+  };
+  struct Pointer {
+    bool nextHeld = false;
+    bool pressedSince = false;  // a press and release between two frames still counts
+    bool releasedSince = false;
+    Vec2 nextPosition{0, 0};
+    bool held = false, down = false, up = false;
+    Vec2 position{0, 0};
+  };
+
+  std::unordered_map<std::string, Edge> buttons_;
+  std::unordered_map<std::string, Axis> axes_;
+  std::unordered_map<int, Edge> keys_;
+  Pointer pointer_;
+  int width_ = 1280, height_ = 720;
+  bool mobile_ = false;
+};
+
+}  // namespace sk::platform

@@ -1,0 +1,137 @@
+// Input sampling, the random source, the device clock and locale-free number text.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "common/fixtures.h"
+#include "platform/core/clock.h"
+#include "platform/core/math.h"
+#include "platform/core/random.h"
+#include "platform/input/input.h"
+
+namespace sk::test {
+namespace {
+
+TEST(Input, HorizontalSmoothsTowardTheKeyAndBack) {
+  Input in;
+  in.setAxisRaw("Horizontal", 1);
+  in.sample(0.1f);
+  EXPECT_NEAR(in.axis("Horizontal"), 0.3f, 1e-5);  // sensitivity 3 per second
+  EXPECT_EQ(in.axisRaw("Horizontal"), 1);
+  for (int i = 0; i < 10; ++i) in.sample(0.1f);
+  EXPECT_EQ(in.axis("Horizontal"), 1);  // capped
+  in.setAxisRaw("Horizontal", 0);
+  in.sample(0.1f);
+  EXPECT_NEAR(in.axis("Horizontal"), 0.7f, 1e-5);  // gravity 3 per second
+  in.setAxisRaw("Horizontal", -1);
+  in.sample(0.1f);
+  EXPECT_NEAR(in.axis("Horizontal"), -0.3f, 1e-5);  // reversing snaps through 0
+  in.setAxisRaw("Horizontal", 0);
+  for (int i = 0; i < 5; ++i) in.sample(0.1f);
+  EXPECT_EQ(in.axis("Horizontal"), 0);
+}
+
+TEST(Input, WentDownAndUpHoldForExactlyOneFrame) {
+  Input in;
+  in.setButton("Submit", true);
+  in.sample(0.03f);
+  EXPECT_TRUE(in.buttonDown("Submit"));
+  EXPECT_TRUE(in.button("Submit"));
+  in.sample(0.03f);
+  EXPECT_FALSE(in.buttonDown("Submit"));
+  EXPECT_TRUE(in.button("Submit"));
+  in.setButton("Submit", false);
+  in.sample(0.03f);
+  EXPECT_TRUE(in.buttonUp("Submit"));
+  in.sample(0.03f);
+  EXPECT_FALSE(in.buttonUp("Submit"));
+  EXPECT_FALSE(in.buttonDown("Cancel"));  // never named: simply up
+}
+
+TEST(Input, ATapBetweenTwoFramesStillCounts) {
+  Input in;
+  in.setPointer(PointerPhase::Down, {10, 20});
+  in.setPointer(PointerPhase::Up, {12, 20});
+  in.sample(0.03f);
+  EXPECT_TRUE(in.pointerDown());
+  EXPECT_TRUE(in.pointerUp());
+  EXPECT_FALSE(in.pointerHeld());
+  EXPECT_EQ(in.pointerPosition(), Vec2(12, 20));
+}
+
+TEST(Random, SameSeedSameSequenceAndRangesAsPromised) {
+  Random a(7), b(7), c(8);
+  bool differs = false;
+  for (int i = 0; i < 100; ++i) {
+    const std::uint32_t x = a.next();
+    EXPECT_EQ(x, b.next());
+    differs |= x != c.next();
+  }
+  EXPECT_TRUE(differs);
+  Random r(1);
+  bool sawLow = false, sawHigh = false;
+  for (int i = 0; i < 10000; ++i) {
+    const int v = r.range(3, 6);  // 3 … 5
+    ASSERT_GE(v, 3);
+    ASSERT_LE(v, 5);
+    sawLow |= v == 3;
+    sawHigh |= v == 5;
+    const float f = r.range(-1.0f, 1.0f);
+    ASSERT_GE(f, -1.0f);
+    ASSERT_LE(f, 1.0f);
+  }
+  EXPECT_TRUE(sawLow && sawHigh);
+  EXPECT_EQ(r.range(4, 4), 4);
+  EXPECT_EQ(r.range(5, 2), 5);
+}
+
+TEST(Clock, ParsesAndFormatsWithOffset) {
+  ClockReading r;
+  ASSERT_TRUE(parseIsoClock("2026-12-23T10:00:00+01:00", r));
+  EXPECT_EQ(r.offsetMinutes, 60);
+  EXPECT_EQ(formatIsoClock(r), "2026-12-23T10:00:00+01:00");
+  FixedClock clock(r);
+  clock.advance(3600.5);
+  EXPECT_EQ(formatIsoClock(clock.now()), "2026-12-23T11:00:00+01:00");
+  ASSERT_TRUE(parseIsoClock("2026-12-23T09:00:00Z", r));
+  EXPECT_EQ(r.offsetMinutes, 0);
+  for (const char* bad : {"tomorrow", "2026-12-23", "2026-12-23T10:00:00+01:00junk", ""})
+    EXPECT_FALSE(parseIsoClock(bad, r)) << bad;
+}
+
+TEST(Clock, AppClockMovesWithUnscaledTime) {
+  ClockReading start;
+  ASSERT_TRUE(parseIsoClock("2026-12-23T10:00:00+01:00", start));
+  auto app = makeApp({.clockStart = start});
+  app->setTimeScale(0);
+  app->runFrames(60);
+  EXPECT_EQ(formatIsoClock(app->clock().now()), "2026-12-23T10:00:02+01:00");
+}
+
+struct FloatText {
+  float value;
+  const char* text;
+};
+class NumberText : public ::testing::TestWithParam<FloatText> {};
+
+TEST_P(NumberText, ShortestFormWithoutExponent) { EXPECT_EQ(formatFloat(GetParam().value), GetParam().text); }
+
+INSTANTIATE_TEST_SUITE_P(Table, NumberText,
+                         ::testing::Values(FloatText{0.1f, "0.1"}, FloatText{3.0f, "3"}, FloatText{-2.5f, "-2.5"},
+                                           FloatText{1e10f, "10000000000"}, FloatText{1.5e-7f, "0.00000015"},
+                                           FloatText{-0.0f, "0"},
+                                           FloatText{std::numeric_limits<float>::infinity(), "Infinity"}));
+
+TEST(Angles, ShorterArcAndClampedFraction) {
+  EXPECT_NEAR(lerpAngle(350, 10, 0.5f), 360, 1e-4);
+  EXPECT_NEAR(lerpAngle(10, 350, 2.0f), -10, 1e-4);
+  EXPECT_NEAR(deltaAngle(0, 270), -90, 1e-4);
+  EXPECT_EQ(angleBetween(Vec3(0), Vec3(1, 0, 0)), 0);
+  EXPECT_NEAR(angleBetween(Vec3(1, 0, 0), Vec3(0, 0, 1)), 90, 1e-4);
+  EXPECT_EQ(upperAscii("ruvo-é"), "RUVO-é");
+  EXPECT_EQ(wrapAdd(2147483647, 1), -2147483647 - 1);
+}
+
+}  // namespace
+}  // namespace sk::test
