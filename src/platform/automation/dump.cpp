@@ -6,7 +6,11 @@
 namespace sk::platform {
 
 namespace {
-Json vec(Vec3 v) { return Codec<Vec3>::write(v); }
+Json vec(Vec3 v) {
+  Json j;
+  Codec<Vec3>::write(v, j);
+  return j;
+}
 }  // namespace
 
 Json dumpObject(const Object& o) {
@@ -25,7 +29,7 @@ Json dumpObject(const Object& o) {
     cj["type"] = c->typeName();
     cj["enabled"] = c->enabled();
     Json fields = Json::object();
-    for (const FieldInfo& f : c->classInfo().fields) fields[f.name] = f.write(c.get());
+    for (const FieldInfo& f : c->classInfo().fields) f.write(c.get(), fields[f.name]);
     cj["fields"] = std::move(fields);
     comps.push_back(std::move(cj));
   }

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <unordered_set>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/builtin.h"
 #include "platform/physics/physics.h"
 #include "platform/sdk/sdk.h"

@@ -48,13 +48,14 @@ bool enumFromName(std::string_view text, E& out) {
 template <NamedEnum E>
 struct Codec<E> {
   static bool read(const Json& v, E& out, LoadContext&, std::string& err) {
-    if (v.is_string() && enumFromName(v.get_ref<const std::string&>(), out)) return true;
+    const std::string* text = jsonString(v);
+    if (text && enumFromName(*text, out)) return true;
     err = "expected one of";
     for (std::string_view n : EnumNames<E>::names) err += std::string(" \"") + std::string(n) + "\"";
-    err += ", got " + (v.is_string() ? "\"" + v.get<std::string>() + "\"" : jsonTypeName(v));
+    err += ", got " + (text ? "\"" + *text + "\"" : jsonTypeName(v));
     return false;
   }
-  static Json write(E e) { return std::string(enumName(e)); }
+  static void write(E e, Json& out) { jsonSetString(out, std::string(enumName(e))); }
 };
 
 }  // namespace sk::platform

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <nlohmann/json.hpp>
+
 namespace sk::platform {
 
 std::string describeObject(const Object* o) {
@@ -26,6 +28,101 @@ Json floatToJson(float f) {
   // Through the shortest text, so that 0.1f dumps as 0.1 rather than 0.10000000149011612.
   return std::strtod(formatFloat(f).c_str(), nullptr);
 }
+
+bool jsonIsArray(const Json& v) { return v.is_array(); }
+bool jsonIsObject(const Json& v) { return v.is_object(); }
+const std::string* jsonString(const Json& v) { return v.is_string() ? &v.get_ref<const std::string&>() : nullptr; }
+std::size_t jsonSize(const Json& v) { return v.size(); }
+const Json& jsonAt(const Json& v, std::size_t i) { return v[i]; }
+bool jsonForEachMember(const Json& v, const std::function<bool(const std::string&, const Json&)>& visit) {
+  for (auto it = v.begin(); it != v.end(); ++it)
+    if (!visit(it.key(), it.value())) return false;
+  return true;
+}
+void jsonSetArray(Json& out) { out = Json::array(); }
+Json& jsonAppend(Json& array) {
+  array.push_back(nullptr);
+  return array.back();
+}
+void jsonSetObject(Json& out) { out = Json::object(); }
+Json& jsonMember(Json& object, const std::string& key) { return object[key]; }
+void jsonSetString(Json& out, const std::string& text) { out = text; }
+void jsonSetObjectRef(Json& out, const Object* o) { out = o ? Json(describeObject(o)) : Json(nullptr); }
+
+// --- codecs of plain types ---
+
+bool Codec<int>::read(const Json& v, int& out, LoadContext&, std::string& err) {
+  if (v.is_number_integer()) {
+    out = static_cast<int>(v.get<long long>());
+    return true;
+  }
+  if (v.is_number_float()) {
+    const double d = v.get<double>();
+    if (d == std::floor(d) && std::fabs(d) < 2147483648.0) {
+      out = static_cast<int>(d);
+      return true;
+    }
+  }
+  err = "expected an integer, got " + jsonTypeName(v);
+  return false;
+}
+void Codec<int>::write(int v, Json& out) { out = v; }
+
+bool Codec<float>::read(const Json& v, float& out, LoadContext&, std::string& err) {
+  if (v.is_number()) {
+    out = v.get<float>();
+    return true;
+  }
+  err = "expected a number, got " + jsonTypeName(v);
+  return false;
+}
+void Codec<float>::write(float v, Json& out) { out = floatToJson(v); }
+
+bool Codec<bool>::read(const Json& v, bool& out, LoadContext&, std::string& err) {
+  if (v.is_boolean()) {
+    out = v.get<bool>();
+    return true;
+  }
+  err = "expected true or false, got " + jsonTypeName(v);
+  return false;
+}
+void Codec<bool>::write(bool v, Json& out) { out = v; }
+
+bool Codec<std::string>::read(const Json& v, std::string& out, LoadContext&, std::string& err) {
+  if (v.is_string()) {
+    out = v.get<std::string>();
+    return true;
+  }
+  err = "expected a string, got " + jsonTypeName(v);
+  return false;
+}
+void Codec<std::string>::write(const std::string& v, Json& out) { out = v; }
+
+template <int N>
+bool VecCodec<N>::read(const Json& v, V& out, LoadContext&, std::string& err) {
+  if (!v.is_array() || v.size() != N) {
+    err = "expected an array of " + std::to_string(N) + " numbers, got " + jsonTypeName(v);
+    return false;
+  }
+  for (int i = 0; i < N; ++i) {
+    if (!v[i].is_number()) {
+      err = "expected an array of " + std::to_string(N) + " numbers";
+      return false;
+    }
+    out[i] = v[i].get<float>();
+  }
+  return true;
+}
+template <int N>
+void VecCodec<N>::write(const V& v, Json& out) {
+  out = Json::array();
+  for (int i = 0; i < N; ++i) out.push_back(floatToJson(v[i]));
+}
+template struct VecCodec<2>;
+template struct VecCodec<3>;
+template struct VecCodec<4>;
+
+// --- action arguments ---
 
 int valueToInt(const Value& v) {
   if (auto* i = std::get_if<int>(&v)) return *i;
@@ -119,13 +216,13 @@ bool Codec<Binding>::read(const Json& v, Binding& out, LoadContext& ctx, std::st
   return true;
 }
 
-Json Codec<Binding>::write(const Binding& b) {
+void Codec<Binding>::write(const Binding& b, Json& out) {
   Json o = Json::object();
   o["target"] = b.target ? Json(describeObject(b.target.get())) : Json(nullptr);
   o["component"] = b.component;
   o["action"] = b.action;
   o["arg"] = valueToJson(b.arg);
-  return o;
+  out = std::move(o);
 }
 
 }  // namespace sk::platform

@@ -21,7 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -55,6 +55,10 @@ class RemapContext {
 std::string describeObject(const Object* o);
 
 // --- field codecs ---------------------------------------------------------------------------------
+//
+// A codec reads one field type from a file and writes it to a dump. The templates below reach the
+// document only through the functions declared here, so that a component header never parses the
+// JSON library; the codecs of plain types are defined in reflect.cpp.
 
 template <class T, class = void>
 struct Codec;
@@ -64,89 +68,54 @@ concept Record = requires(R& r) { R::reflect; } && !std::is_base_of_v<Component,
 
 std::string jsonTypeName(const Json& v);
 Json floatToJson(float f);
+// The few document operations the codec templates use.
+bool jsonIsArray(const Json& v);
+bool jsonIsObject(const Json& v);
+const std::string* jsonString(const Json& v);  // nullptr unless a string
+std::size_t jsonSize(const Json& v);
+const Json& jsonAt(const Json& v, std::size_t i);
+// Stops at the first member for which `visit` returns false, and returns false then.
+bool jsonForEachMember(const Json& v, const std::function<bool(const std::string&, const Json&)>& visit);
+void jsonSetArray(Json& out);
+Json& jsonAppend(Json& array);
+void jsonSetObject(Json& out);
+Json& jsonMember(Json& object, const std::string& key);
+void jsonSetString(Json& out, const std::string& text);
+void jsonSetObjectRef(Json& out, const Object* o);  // its path, or null
 
 template <>
 struct Codec<int> {
-  static bool read(const Json& v, int& out, LoadContext&, std::string& err) {
-    if (v.is_number_integer()) {
-      out = static_cast<int>(v.get<long long>());
-      return true;
-    }
-    if (v.is_number_float()) {
-      const double d = v.get<double>();
-      if (d == std::floor(d) && std::fabs(d) < 2147483648.0) {
-        out = static_cast<int>(d);
-        return true;
-      }
-    }
-    err = "expected an integer, got " + jsonTypeName(v);
-    return false;
-  }
-  static Json write(int v) { return v; }
+  static bool read(const Json& v, int& out, LoadContext&, std::string& err);
+  static void write(int v, Json& out);
 };
 
 template <>
 struct Codec<float> {
-  static bool read(const Json& v, float& out, LoadContext&, std::string& err) {
-    if (v.is_number()) {
-      out = v.get<float>();
-      return true;
-    }
-    err = "expected a number, got " + jsonTypeName(v);
-    return false;
-  }
-  static Json write(float v) { return floatToJson(v); }
+  static bool read(const Json& v, float& out, LoadContext&, std::string& err);
+  static void write(float v, Json& out);
 };
 
 template <>
 struct Codec<bool> {
-  static bool read(const Json& v, bool& out, LoadContext&, std::string& err) {
-    if (v.is_boolean()) {
-      out = v.get<bool>();
-      return true;
-    }
-    err = "expected true or false, got " + jsonTypeName(v);
-    return false;
-  }
-  static Json write(bool v) { return v; }
+  static bool read(const Json& v, bool& out, LoadContext&, std::string& err);
+  static void write(bool v, Json& out);
 };
 
 template <>
 struct Codec<std::string> {
-  static bool read(const Json& v, std::string& out, LoadContext&, std::string& err) {
-    if (v.is_string()) {
-      out = v.get<std::string>();
-      return true;
-    }
-    err = "expected a string, got " + jsonTypeName(v);
-    return false;
-  }
-  static Json write(const std::string& v) { return v; }
+  static bool read(const Json& v, std::string& out, LoadContext&, std::string& err);
+  static void write(const std::string& v, Json& out);
 };
 
 template <int N>
 struct VecCodec {
   using V = glm::vec<N, float, glm::defaultp>;
-  static bool read(const Json& v, V& out, LoadContext&, std::string& err) {
-    if (!v.is_array() || v.size() != N) {
-      err = "expected an array of " + std::to_string(N) + " numbers, got " + jsonTypeName(v);
-      return false;
-    }
-    for (int i = 0; i < N; ++i) {
-      if (!v[i].is_number()) {
-        err = "expected an array of " + std::to_string(N) + " numbers";
-        return false;
-      }
-      out[i] = v[i].get<float>();
-    }
-    return true;
-  }
-  static Json write(const V& v) {
-    Json a = Json::array();
-    for (int i = 0; i < N; ++i) a.push_back(floatToJson(v[i]));
-    return a;
-  }
+  static bool read(const Json& v, V& out, LoadContext&, std::string& err);
+  static void write(const V& v, Json& out);
 };
+extern template struct VecCodec<2>;
+extern template struct VecCodec<3>;
+extern template struct VecCodec<4>;
 template <>
 struct Codec<Vec2> : VecCodec<2> {};
 template <>
@@ -159,10 +128,7 @@ struct Codec<ObjectRef> {
   static bool read(const Json& v, ObjectRef& out, LoadContext& ctx, std::string& err) {
     return ctx.resolveObject(v, out, err);
   }
-  static Json write(const ObjectRef& v) {
-    const Object* o = v.get();
-    return o ? Json(describeObject(o)) : Json(nullptr);
-  }
+  static void write(const ObjectRef& v, Json& out) { jsonSetObjectRef(out, v.get()); }
   static void remap(ObjectRef& v, const RemapContext& ctx) {
     if (Object* o = v.get()) v = ObjectRef(ctx.mapObject(o));
   }
@@ -186,9 +152,9 @@ struct Codec<Ref<C>> {
     out = Ref<C>(c);
     return true;
   }
-  static Json write(const Ref<C>& v) {
+  static void write(const Ref<C>& v, Json& out) {
     const C* c = v.get();
-    return c ? Json(describeObject(&c->object())) : Json(nullptr);
+    jsonSetObjectRef(out, c ? &c->object() : nullptr);
   }
   static void remap(Ref<C>& v, const RemapContext& ctx) {
     if (C* c = v.get()) v = Ref<C>(static_cast<C*>(ctx.mapComponent(c)));
@@ -198,13 +164,13 @@ struct Codec<Ref<C>> {
 template <class E>
 struct Codec<std::vector<E>> {
   static bool read(const Json& v, std::vector<E>& out, LoadContext& ctx, std::string& err) {
-    if (!v.is_array()) {
+    if (!jsonIsArray(v)) {
       err = "expected a list, got " + jsonTypeName(v);
       return false;
     }
-    std::vector<E> items(v.size());
-    for (std::size_t i = 0; i < v.size(); ++i) {
-      if (!Codec<E>::read(v[i], items[i], ctx, err)) {
+    std::vector<E> items(jsonSize(v));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (!Codec<E>::read(jsonAt(v, i), items[i], ctx, err)) {
         err = "[" + std::to_string(i) + "]: " + err;
         return false;
       }
@@ -212,10 +178,9 @@ struct Codec<std::vector<E>> {
     out = std::move(items);
     return true;
   }
-  static Json write(const std::vector<E>& v) {
-    Json a = Json::array();
-    for (const E& e : v) a.push_back(Codec<E>::write(e));
-    return a;
+  static void write(const std::vector<E>& v, Json& out) {
+    jsonSetArray(out);
+    for (const E& e : v) Codec<E>::write(e, jsonAppend(out));
   }
   static void remap(std::vector<E>& v, const RemapContext& ctx) {
     if constexpr (requires(E& e) { Codec<E>::remap(e, ctx); })
@@ -228,7 +193,7 @@ struct Codec<std::vector<E>> {
 struct FieldInfo {
   std::string name;
   std::function<bool(void* self, const Json&, LoadContext&, std::string&)> read;
-  std::function<Json(const void* self)> write;
+  std::function<void(const void* self, Json& out)> write;
   std::function<void(void* self, const RemapContext&)> remap;  // empty when nothing to remap
 };
 
@@ -311,7 +276,7 @@ class Reflect {
     f.read = [member](void* self, const Json& v, LoadContext& ctx, std::string& err) {
       return Codec<F>::read(v, static_cast<T*>(self)->*member, ctx, err);
     };
-    f.write = [member](const void* self) { return Codec<F>::write(static_cast<const T*>(self)->*member); };
+    f.write = [member](const void* self, Json& out) { Codec<F>::write(static_cast<const T*>(self)->*member, out); };
     if constexpr (requires(F& x, const RemapContext& c) { Codec<F>::remap(x, c); }) {
       f.remap = [member](void* self, const RemapContext& ctx) {
         Codec<F>::remap(static_cast<T*>(self)->*member, ctx);
@@ -379,29 +344,30 @@ struct Codec<R> {
     return t.info;
   }
   static bool read(const Json& v, R& out, LoadContext& ctx, std::string& err) {
-    if (!v.is_object()) {
+    if (!jsonIsObject(v)) {
       err = "expected an object, got " + jsonTypeName(v);
       return false;
     }
     R r{};
-    for (auto it = v.begin(); it != v.end(); ++it) {
-      const FieldInfo* f = table().field(it.key());
+    const bool ok = jsonForEachMember(v, [&](const std::string& key, const Json& value) {
+      const FieldInfo* f = table().field(key);
       if (!f) {
-        err = "unknown field \"" + it.key() + "\"";
+        err = "unknown field \"" + key + "\"";
         return false;
       }
-      if (!f->read(&r, it.value(), ctx, err)) {
-        err = it.key() + ": " + err;
+      if (!f->read(&r, value, ctx, err)) {
+        err = key + ": " + err;
         return false;
       }
-    }
+      return true;
+    });
+    if (!ok) return false;
     out = std::move(r);
     return true;
   }
-  static Json write(const R& r) {
-    Json o = Json::object();
-    for (const FieldInfo& f : table().fields) o[f.name] = f.write(&r);
-    return o;
+  static void write(const R& r, Json& out) {
+    jsonSetObject(out);
+    for (const FieldInfo& f : table().fields) f.write(&r, jsonMember(out, f.name));
   }
   static void remap(R& r, const RemapContext& ctx) {
     for (const FieldInfo& f : table().fields)
@@ -420,7 +386,7 @@ struct Binding {
 template <>
 struct Codec<Binding> {
   static bool read(const Json& v, Binding& out, LoadContext& ctx, std::string& err);
-  static Json write(const Binding& b);
+  static void write(const Binding& b, Json& out);
   static void remap(Binding& b, const RemapContext& ctx) {
     if (Object* o = b.target.get()) b.target = ObjectRef(ctx.mapObject(o));
   }

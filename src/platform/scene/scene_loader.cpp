@@ -8,6 +8,8 @@
 #include <sstream>
 #include <unordered_set>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/app.h"
 
 namespace sk::platform {

@@ -63,7 +63,7 @@ struct Fraction {
 template <>
 struct Codec<Fraction> {
   static bool read(const Json& v, Fraction& out, LoadContext& ctx, std::string& err);
-  static Json write(Fraction f) { return floatToJson(f.value); }
+  static void write(Fraction f, Json& out) { Codec<float>::write(f.value, out); }
 };
 
 // Callbacks added in code: copies of a component start without them (they capture the original).
