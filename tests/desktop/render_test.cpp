@@ -128,6 +128,44 @@ TEST(MapInput, KeysAndGamepadsGiveAxisAndButtons) {
   }
 }
 
+// Which of the UI's four direction buttons went down ("" none), and Space as Submit.
+TEST(MapInput, ArrowsWasdDpadAndStickMoveTheUiFocus) {
+  struct DirCase {
+    const char* name;
+    std::function<void(RawInput&)> setup;
+    const char* wentDown;
+  };
+  const DirCase cases[] = {
+      {"nothing", [](RawInput&) {}, ""},
+      {"Up arrow", [](RawInput& r) { press(r.key(Key::Up)); }, "U"},
+      {"W", [](RawInput& r) { press(r.key(Key::W)); }, "U"},
+      {"Down arrow", [](RawInput& r) { press(r.key(Key::Down)); }, "D"},
+      {"S", [](RawInput& r) { press(r.key(Key::S)); }, "D"},
+      {"Left arrow", [](RawInput& r) { press(r.key(Key::Left)); }, "L"},
+      {"D key", [](RawInput& r) { press(r.key(Key::D)); }, "R"},
+      {"d-pad up", [](RawInput& r) { press(pad(r).dpadUp); }, "U"},
+      {"d-pad right", [](RawInput& r) { press(pad(r).dpadRight); }, "R"},
+      {"stick pushed down", [](RawInput& r) { press(pad(r).stickDown); }, "D"},
+      {"stick of an unplugged pad", [](RawInput& r) { press(r.gamepads[1].stickLeft); }, ""},
+      {"held, not pressed", [](RawInput& r) { hold(r.key(Key::Up)); }, ""},
+  };
+  for (const DirCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawInput raw;
+    c.setup(raw);
+    const MappedInput m = mapInput(raw);
+    std::string got;
+    if (m.up.wentDown) got += "U";
+    if (m.down.wentDown) got += "D";
+    if (m.left.wentDown) got += "L";
+    if (m.right.wentDown) got += "R";
+    EXPECT_EQ(got, c.wentDown);
+  }
+  RawInput raw;
+  press(raw.key(Key::Space));
+  EXPECT_TRUE(mapInput(raw).submit.wentDown);
+}
+
 TEST(MapInput, DeadZoneIsConfigurable) {
   RawInput raw;
   pad(raw).leftStickX = 0.4f;

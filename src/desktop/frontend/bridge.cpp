@@ -116,6 +116,32 @@ void addInsetFrame(std::vector<UiDraw>& ui, const CameraView& cam, glm::ivec2 fb
   }
 }
 
+// The keyboard and gamepad focus: a bright frame just outside the focused control, on top of the UI.
+void addFocusRing(std::vector<UiDraw>& ui, p::UiSystem& system) {
+  if (!system.focusVisible()) return;
+  const auto* rect = system.focus()->getComponent<p::Rect>();
+  if (!rect) return;
+  const p::UiRect r = rect->screenRect();
+  float scale = 1;
+  for (const p::Object* o = system.focus(); o; o = o->parent())
+    if (const auto* c = o->getComponent<p::Canvas>()) scale = c->scaleFactor();
+  const float line = std::max(2.0f, 4.0f * scale), gap = std::max(2.0f, 4.0f * scale);
+  const glm::vec2 min{r.x - gap - line, r.y - gap - line};
+  const glm::vec2 size{r.w + 2 * (gap + line), r.h + 2 * (gap + line)};
+  const glm::vec4 colour{1.0f, 0.84f, 0.25f, 1.0f};
+  auto bar = [&](glm::vec2 at, glm::vec2 span) {
+    UiRect b;
+    b.area = {at, span};
+    b.colour = colour;
+    b.cornerRadius = line * 0.5f;
+    ui.push_back(b);
+  };
+  bar(min, {size.x, line});
+  bar({min.x, min.y + size.y - line}, {size.x, line});
+  bar(min, {line, size.y});
+  bar({min.x + size.x - line, min.y}, {line, size.y});
+}
+
 void addButton(DrawList& list, UiRectArea area, const char* label, glm::vec4 colour) {
   UiRect r;
   r.area = area;
@@ -290,6 +316,7 @@ std::vector<DrawList> buildDrawLists(p::App& app, glm::ivec2 fb, const Overlay& 
     it->second.items.push_back(uiItem(item));
   }
   for (auto& [o, w] : canvasUi) worldUi.push_back(std::move(w));
+  addFocusRing(screenUi, ui);
 
   std::vector<const p::Camera*> cameras;
   for (p::Camera* cam : app.findComponents<p::Camera>())

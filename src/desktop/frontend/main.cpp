@@ -44,15 +44,16 @@ void feedInput(platform::App& app, const MappedInput& in, bool overlayUp) {
   platform::Input& engine = app.input();
   engine.setScreen(in.screenSize.x, in.screenSize.y);
   engine.setKey(kGlfwKeyDelete, in.deleteHeld);
+  const std::pair<const char*, const MappedButton*> buttons[] = {
+      {"Submit", &in.submit}, {"Cancel", &in.cancel}, {"Up", &in.up},
+      {"Down", &in.down},     {"Left", &in.left},     {"Right", &in.right}};
   if (overlayUp) {
     engine.setAxisRaw("Horizontal", 0);
-    engine.setButton("Submit", false);
-    engine.setButton("Cancel", false);
+    for (const auto& [name, b] : buttons) engine.setButton(name, false);
     return;
   }
   engine.setAxisRaw("Horizontal", in.horizontalRaw);
-  engine.setButton("Submit", in.submit.held || in.submit.wentDown);
-  engine.setButton("Cancel", in.cancel.held || in.cancel.wentDown);
+  for (const auto& [name, b] : buttons) engine.setButton(name, b->held || b->wentDown);
   if (in.pointer.wentDown) engine.setPointer(platform::PointerPhase::Down, in.pointerPosition);
   if (in.pointer.wentUp) engine.setPointer(platform::PointerPhase::Up, in.pointerPosition);
   if (!in.pointer.wentDown && !in.pointer.wentUp) engine.setPointer(platform::PointerPhase::Move, in.pointerPosition);

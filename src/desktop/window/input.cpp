@@ -51,15 +51,27 @@ MappedInput mapInput(const RawInput& raw, const InputMapDef& def) {
     if (pad.connected) out.horizontalRaw = padAxis(pad, def.stickDeadZone);
   }
 
-  std::vector<const ButtonState*> submit{&raw.key(Key::Enter)};
+  std::vector<const ButtonState*> submit{&raw.key(Key::Enter), &raw.key(Key::Space)};
   std::vector<const ButtonState*> cancel{&raw.key(Key::Escape), &raw.key(Key::Backspace)};
+  std::vector<const ButtonState*> up{&raw.key(Key::Up), &raw.key(Key::W)};
+  std::vector<const ButtonState*> down{&raw.key(Key::Down), &raw.key(Key::S)};
+  std::vector<const ButtonState*> leftward{&raw.key(Key::Left), &raw.key(Key::A)};
+  std::vector<const ButtonState*> rightward{&raw.key(Key::Right), &raw.key(Key::D)};
   for (const GamepadSample& pad : raw.gamepads) {
     if (!pad.connected) continue;
     submit.push_back(&pad.a);
     cancel.push_back(&pad.b);
+    up.insert(up.end(), {&pad.dpadUp, &pad.stickUp});
+    down.insert(down.end(), {&pad.dpadDown, &pad.stickDown});
+    leftward.insert(leftward.end(), {&pad.dpadLeft, &pad.stickLeft});
+    rightward.insert(rightward.end(), {&pad.dpadRight, &pad.stickRight});
   }
   out.submit = combine(submit);
   out.cancel = combine(cancel);
+  out.up = combine(up);
+  out.down = combine(down);
+  out.left = combine(leftward);
+  out.right = combine(rightward);
 
   out.pointer = combine(std::vector<const ButtonState*>{&raw.mouseButton0});
   out.pointerPosition = raw.pointer;

@@ -1,7 +1,8 @@
 #pragma once
 // Device input as the window collected it over one frame (RawInput), and the pure mapping onto what the
-// engine's input service reads (MappedInput): buttons "Submit" and "Cancel", the raw "Horizontal" axis,
-// the primary pointer, focus and pause changes.
+// engine's input service reads (MappedInput): buttons "Submit" and "Cancel", the UI's direction buttons
+// "Up", "Down", "Left" and "Right", the raw "Horizontal" axis, the primary pointer, focus and pause
+// changes.
 
 #include <array>
 #include <cstdint>
@@ -10,8 +11,8 @@
 
 namespace sk::desktop {
 
-enum class Key : std::uint8_t { A, D, Left, Right, Enter, Escape, Backspace, F11, Delete };
-inline constexpr int kKeyCount = 9;
+enum class Key : std::uint8_t { A, D, Left, Right, Enter, Escape, Backspace, F11, Delete, W, S, Up, Down, Space };
+inline constexpr int kKeyCount = 14;
 inline constexpr int kGamepadCount = 4;
 
 // One key or button over a frame. A press and release inside one frame shows as held false with one press
@@ -32,9 +33,17 @@ struct GamepadSample {
   float leftStickX = 0.0f;  // −1 … 1
   ButtonState dpadLeft;
   ButtonState dpadRight;
+  ButtonState dpadUp;
+  ButtonState dpadDown;
+  // The left stick pushed well over (kStickPush) one way, as buttons, so that menus step once per push.
+  ButtonState stickLeft;
+  ButtonState stickRight;
+  ButtonState stickUp;
+  ButtonState stickDown;
   ButtonState a;
   ButtonState b;
 };
+inline constexpr float kStickPush = 0.5f;
 
 enum class WindowEvent : std::uint8_t { FocusGained, FocusLost, Iconified, Restored };
 
@@ -60,8 +69,10 @@ struct MappedButton {
 
 struct MappedInput {
   float horizontalRaw = 0.0f;  // −1, 0 or +1
-  MappedButton submit;         // Enter, gamepad A
+  MappedButton submit;         // Enter, Space, gamepad A
   MappedButton cancel;         // Escape, Backspace, gamepad B
+  // Arrow keys, W A S D, the d-pad and the left stick: the UI's focus moves.
+  MappedButton up, down, left, right;
   MappedButton pointer;        // mouse button 0
   glm::vec2 pointerPosition{0.0f};
   glm::ivec2 screenSize{0};

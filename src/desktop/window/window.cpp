@@ -48,6 +48,21 @@ bool keyOf(int glfwKey, Key& out) {
     case GLFW_KEY_DELETE:
       out = Key::Delete;
       return true;
+    case GLFW_KEY_W:
+      out = Key::W;
+      return true;
+    case GLFW_KEY_S:
+      out = Key::S;
+      return true;
+    case GLFW_KEY_UP:
+      out = Key::Up;
+      return true;
+    case GLFW_KEY_DOWN:
+      out = Key::Down;
+      return true;
+    case GLFW_KEY_SPACE:
+      out = Key::Space;
+      return true;
     default:
       return false;
   }
@@ -171,6 +186,13 @@ void Window::sampleGamepads() {
     pad.leftStickX = state.axes[GLFW_GAMEPAD_AXIS_LEFT_X];
     setHeld(pad.dpadLeft, state.buttons[GLFW_GAMEPAD_BUTTON_DPAD_LEFT] == GLFW_PRESS);
     setHeld(pad.dpadRight, state.buttons[GLFW_GAMEPAD_BUTTON_DPAD_RIGHT] == GLFW_PRESS);
+    setHeld(pad.dpadUp, state.buttons[GLFW_GAMEPAD_BUTTON_DPAD_UP] == GLFW_PRESS);
+    setHeld(pad.dpadDown, state.buttons[GLFW_GAMEPAD_BUTTON_DPAD_DOWN] == GLFW_PRESS);
+    const float sx = state.axes[GLFW_GAMEPAD_AXIS_LEFT_X], sy = state.axes[GLFW_GAMEPAD_AXIS_LEFT_Y];
+    setHeld(pad.stickLeft, sx < -kStickPush);
+    setHeld(pad.stickRight, sx > kStickPush);
+    setHeld(pad.stickUp, sy < -kStickPush);  // GLFW's stick y grows downward
+    setHeld(pad.stickDown, sy > kStickPush);
     setHeld(pad.a, state.buttons[GLFW_GAMEPAD_BUTTON_A] == GLFW_PRESS);
     setHeld(pad.b, state.buttons[GLFW_GAMEPAD_BUTTON_B] == GLFW_PRESS);
   }
@@ -189,7 +211,9 @@ RawInput Window::poll() {
   // The next frame starts from the held states; edges and events belong to this one.
   for (ButtonState& k : pending_.keys) clearEdges(k);
   for (GamepadSample& pad : pending_.gamepads) {
-    for (ButtonState* b : {&pad.dpadLeft, &pad.dpadRight, &pad.a, &pad.b}) clearEdges(*b);
+    for (ButtonState* b : {&pad.dpadLeft, &pad.dpadRight, &pad.dpadUp, &pad.dpadDown, &pad.stickLeft, &pad.stickRight,
+                           &pad.stickUp, &pad.stickDown, &pad.a, &pad.b})
+      clearEdges(*b);
   }
   clearEdges(pending_.mouseButton0);
   pending_.events.clear();

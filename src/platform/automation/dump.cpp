@@ -2,6 +2,7 @@
 
 #include "platform/core/app.h"
 #include "platform/store/store.h"
+#include "platform/ui/ui.h"
 
 namespace sk::platform {
 
@@ -57,6 +58,11 @@ Json dumpApp(App& app) {
   }
   d["store"] = std::move(store);
   d["log"] = app.log().lines();
+  // The keyboard and gamepad focus as of the last UI step.
+  const UiSystem& sys = ui(app);
+  auto pathOf = [](const Object* o) { return o ? Json(o->path()) : Json(nullptr); };
+  d["ui"] = {{"screen", pathOf(sys.topScreen() ? &sys.topScreen()->object() : nullptr)},
+             {"focus", pathOf(sys.focusVisible() ? sys.focus() : nullptr)}};
   return d;
 }
 

@@ -19,6 +19,7 @@ void registerBuiltinClasses(ClassRegistry& registry) {
   registry.add<Slider>("Slider");
   registry.add<ScrollView>("ScrollView");
   registry.add<GridLayout>("GridLayout");
+  registry.add<UiScreen>("UiScreen");
   registry.add<OnScreenJoystick>("OnScreenJoystick");
   // presentation
   registry.add<MeshRenderer>("MeshRenderer");

@@ -58,6 +58,11 @@ void Input::sample(float dt) {
   p.pressedSince = p.releasedSince = false;
 }
 
+void Input::takeButton(const std::string& n) {
+  auto it = buttons_.find(n);
+  if (it != buttons_.end()) it->second.down = false;
+}
+
 bool Input::buttonDown(const std::string& n) const {
   auto it = buttons_.find(n);
   return it != buttons_.end() && it->second.down;

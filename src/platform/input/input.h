@@ -36,6 +36,9 @@ class Input {
   // Called by the app at the start of each frame with the unscaled frame time.
   void sample(float unscaledDt);
 
+  // The UI acted on this button's press: readers later in the frame see it held but not gone down.
+  void takeButton(const std::string& name);
+
   // --- read by the game ---
   bool buttonDown(const std::string& name) const;
   bool button(const std::string& name) const;

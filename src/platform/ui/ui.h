@@ -31,8 +31,18 @@
 //   - an enabled Image with raycastTarget (the default): it blocks buttons drawn under it. Labels do not
 //     block unless their raycastTarget is set. A non-interactable button lets the pointer through.
 // A click made in code (Button::click) runs the bindings even on a hidden or non-interactable button.
-// "Submit" going down clicks the focused button if it is shown and interactable; pointer clicks do not
-// move the focus, only setFocus does.
+//
+// Focus (frame step 5, after the pointer; ui_focus.cpp): a UiScreen marks a panel that keyboards and
+// gamepads drive. The topmost open screen is the last one drawn; the shown, enabled, interactable
+// buttons and sliders on it or below it form its focus set. When a screen becomes the topmost, its
+// defaultFocus (else the first control of the set in draw order) takes the focus; a screen uncovered
+// again gets back the control it had. The buttons "Up", "Down", "Left" and "Right" move the focus to the
+// nearest control that way (held, they repeat on unscaled time); on a focused slider along that axis
+// they step its value by a tenth of its range instead. "Submit" clicks the focused button; "Cancel"
+// clicks the screen's cancelButton. A button the UI acts on is taken (Input::takeButton), so game code
+// reading it later in the frame does not act twice. A pointer that moves onto a control of the set
+// focuses it; a click does not move the focus. Without an open screen only setFocus moves the focus,
+// and "Submit" still clicks a focused, shown, interactable button.
 #pragma once
 
 #include <array>
@@ -240,6 +250,20 @@ class ScrollView final : public Component {
   Fraction vertical_{1};
 };
 
+// A panel that keyboards and gamepads drive while it is the topmost open one (see Focus above).
+class UiScreen final : public Component {
+ public:
+  ObjectRef defaultFocus;  // focused when the screen opens; empty: its first control in draw order
+  ObjectRef cancelButton;  // clicked by the back key; empty: the back key passes on to the game
+  void onEnable() override;
+  void onDisable() override;
+  static void reflect(Reflect<UiScreen>& r);
+
+ private:
+  friend class UiSystem;
+  ObjectRef lastFocus_;  // what it had when another screen covered it
+};
+
 class GridLayout final : public Component {
  public:
   Vec2 cellSize{100, 100};
@@ -276,6 +300,12 @@ class UiSystem final : public FrameSystem {
 
   Object* focus() const { return focus_.get(); }
   void setFocus(Object* control) { focus_ = ObjectRef(control); }
+  // The topmost open screen as of the last frame's UI step (nullptr when none).
+  UiScreen* topScreen() const { return top_.get(); }
+  // Whether any screen is open now (an enabled UiScreen on a shown object), without a layout.
+  bool anyScreenOpen() const;
+  // Whether the focus ring should be drawn: a screen is open and the focus is one of its controls.
+  bool focusVisible() const;
 
   void afterStarts() override;
   void objectsRemoved(const std::vector<Object*>& batch) override;
@@ -307,6 +337,17 @@ class UiSystem final : public FrameSystem {
     UiRect viewRect;
   };
 
+  struct Focusable {
+    Object* object = nullptr;
+    Button* button = nullptr;  // exactly one of button and slider is set
+    Slider* slider = nullptr;
+    UiRect rect;
+  };
+  friend class UiScreen;
+  void pointerStep();
+  void focusStep();
+  std::vector<const Focusable*> focusSet(const UiScreen& screen) const;
+  void navigate(Vec2 dir, const std::vector<const Focusable*>& set);
   void collectCanvases();
   void layoutCanvas(Object& root, Canvas& canvas);
   void visit(Object& o, const Node& parent, const UiRect* cell, bool root);
@@ -324,6 +365,7 @@ class UiSystem final : public FrameSystem {
   const ClassInfo* sliderCls_;
   const ClassInfo* scrollCls_;
   const ClassInfo* gridCls_;
+  const ClassInfo* screenCls_;
 
   std::vector<std::pair<Object*, Canvas*>> canvases_;
   std::vector<UiDrawItem> draw_;
@@ -339,6 +381,15 @@ class UiSystem final : public FrameSystem {
     bool active = false;
   } press_;
   ObjectRef focus_;
+
+  std::vector<Focusable> focusables_;      // drawn controls, in draw order (rebuilt by layout)
+  std::vector<UiScreen*> drawnScreens_;    // in draw order (rebuilt by layout)
+  std::vector<Ref<UiScreen>> openScreens_;  // enabled on a shown object, in no order
+  Ref<UiScreen> top_;
+  Vec2 lastPointer_{0, 0};
+  bool pointerSeen_ = false;
+  int repeatDir_ = -1;  // the direction button held for repetition, −1 none
+  double nextRepeat_ = 0;
 };
 
 // The app's UI system, made and added to the frame on first use (every App makes it at start).

@@ -63,9 +63,10 @@ UiSystem::UiSystem(App& app)
       buttonCls_(app.classes().find(typeid(Button))),
       sliderCls_(app.classes().find(typeid(Slider))),
       scrollCls_(app.classes().find(typeid(ScrollView))),
-      gridCls_(app.classes().find(typeid(GridLayout))) {
+      gridCls_(app.classes().find(typeid(GridLayout))),
+      screenCls_(app.classes().find(typeid(UiScreen))) {
   assert(canvasCls_ && rectCls_ && textCls_ && imageCls_ && buttonCls_ && sliderCls_ && scrollCls_ &&
-         gridCls_ && "UI classes are registered with the built-in classes");
+         gridCls_ && screenCls_ && "UI classes are registered with the built-in classes");
 }
 
 // --- layout ---
@@ -87,6 +88,8 @@ void UiSystem::layout() {
   draw_.clear();
   hits_.clear();
   scrolls_.clear();
+  focusables_.clear();
+  drawnScreens_.clear();
   collectCanvases();
   for (auto& [root, canvas] : canvases_) layoutCanvas(*root, *canvas);
 }
@@ -117,6 +120,7 @@ void UiSystem::visit(Object& o, const Node& parent, const UiRect* cell, bool roo
   Slider* slider = nullptr;
   ScrollView* scroll = nullptr;
   GridLayout* grid = nullptr;
+  UiScreen* screen = nullptr;
   bool blocks = false, graphics = false;
   for (auto& c : o.components()) {
     const ClassInfo* k = c->internal_.cls;
@@ -130,6 +134,8 @@ void UiSystem::visit(Object& o, const Node& parent, const UiRect* cell, bool roo
       scroll = static_cast<ScrollView*>(c.get());
     else if (k == gridCls_)
       grid = static_cast<GridLayout*>(c.get());
+    else if (k == screenCls_)
+      screen = static_cast<UiScreen*>(c.get());
     else if (k == imageCls_) {
       graphics = true;
       blocks |= c->enabled() && static_cast<Image*>(c.get())->raycastTarget;
@@ -221,6 +227,9 @@ void UiSystem::visit(Object& o, const Node& parent, const UiRect* cell, bool roo
         (button && button->enabled()) || (slider && slider->enabled()) || (scroll && scroll->enabled());
     if (!n.world && (blocks || control))
       hits_.push_back({&o, pixels, n.clipped, n.clip, n.button, n.slider, n.scroll, blocks});
+    if (!n.world && screen && screen->enabled()) drawnScreens_.push_back(screen);
+    if (!n.world && button && button->enabled()) focusables_.push_back({&o, button, nullptr, pixels});
+    else if (!n.world && slider && slider->enabled()) focusables_.push_back({&o, nullptr, slider, pixels});
   }
 
   if (slider) {
@@ -320,9 +329,13 @@ void UiSystem::dragScroll(ScrollView& s, Vec2 delta) {
 }
 
 void UiSystem::afterStarts() {
+  pointerStep();
+  focusStep();
+}
+
+void UiSystem::pointerStep() {
   Input& in = app_.input();
-  const bool submit = in.buttonDown("Submit");
-  if (!press_.active && !in.pointerDown() && !submit) return;  // nothing to lay out for
+  if (!press_.active && !in.pointerDown()) return;  // nothing to lay out for
   layout();
   const Vec2 p = in.pointerPosition();
   auto release = [this] {
@@ -363,10 +376,6 @@ void UiSystem::afterStarts() {
   } else if (!in.pointerHeld() && !in.pointerDown()) {
     release();  // the release was missed (the pointer went up while nothing was laid out)
   }
-
-  if (submit)
-    if (Object* f = focus_.get(); f && f->shown())
-      if (Button* b = componentOf<Button>(*f, buttonCls_); b && b->enabled() && b->interactable) b->click();
 }
 
 void UiSystem::objectsRemoved(const std::vector<Object*>&) {
@@ -374,6 +383,8 @@ void UiSystem::objectsRemoved(const std::vector<Object*>&) {
   draw_.clear();
   hits_.clear();
   canvases_.clear();
+  focusables_.clear();
+  drawnScreens_.clear();
 }
 
 }  // namespace sk::platform

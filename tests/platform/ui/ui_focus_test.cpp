@@ -1,0 +1,262 @@
+// Keyboard and gamepad focus: which control ends focused after a row of direction presses over a table
+// of layouts; Submit and Cancel; which screen is on top; the pointer's hover; held directions; sliders;
+// and the same navigation from `sim` script steps.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "common/fixtures.h"
+#include "platform/automation/script.h"
+#include "platform/ui/ui.h"
+
+namespace sk::test {
+namespace {
+
+struct Place {
+  const char* name;
+  UiRect r;
+};
+
+struct FocusFixture : ::testing::Test {
+  std::unique_ptr<App> app = makeApp();
+  UiSystem& sys = ui(*app);
+  std::map<std::string, int> clicks;
+
+  Object& canvas(const std::string& name, int sortOrder = 0) {
+    Object& o = app->createObject(name);
+    o.addComponent<Canvas>().sortOrder = sortOrder;
+    return o;
+  }
+  Object& box(Object& parent, const std::string& name, UiRect r) {
+    Object& o = app->createObject(name, &parent);
+    auto& rect = o.addComponent<Rect>();
+    rect.anchorMin = rect.anchorMax = rect.pivot = {0, 0};
+    rect.anchoredPosition = {r.x, r.y};
+    rect.sizeDelta = {r.w, r.h};
+    return o;
+  }
+  Object& button(Object& parent, const std::string& name, UiRect r) {
+    Object& o = box(parent, name, r);
+    o.addComponent<Image>();
+    o.addComponent<Button>().addHandler([this, name] { ++clicks[name]; });
+    return o;
+  }
+  // A screen covering the canvas with the given buttons, the first of them its default.
+  UiScreen& screen(Object& parent, const std::string& name, const std::vector<Place>& places) {
+    Object& panel = box(parent, name, {0, 0, 1280, 720});
+    UiScreen& s = panel.addComponent<UiScreen>();
+    for (const Place& p : places) button(panel, p.name, p.r);
+    return s;
+  }
+  void press(const std::string& b) {
+    app->input().setButton(b, true);
+    app->frame();
+    app->input().setButton(b, false);
+    app->frame();
+  }
+  std::string focused() const {
+    Object* f = sys.focus();
+    return f ? f->name() : "(none)";
+  }
+};
+
+const std::vector<Place> kGrid = {{"A", {100, 400, 160, 80}}, {"B", {400, 400, 160, 80}},
+                                  {"C", {700, 400, 160, 80}}, {"D", {100, 100, 160, 80}},
+                                  {"E", {400, 100, 160, 80}}, {"F", {700, 100, 160, 80}}};
+const std::vector<Place> kColumn = {
+    {"Resume", {500, 500, 280, 80}}, {"Restart", {500, 350, 280, 80}}, {"Menu", {500, 200, 280, 80}}};
+const std::vector<Place> kScattered = {
+    {"A", {100, 500, 160, 80}}, {"B", {600, 450, 160, 80}}, {"C", {300, 100, 160, 80}}};
+
+struct NavCase {
+  const char* name;
+  const std::vector<Place>* layout;
+  std::vector<std::string> presses;
+  std::vector<std::string> hidden;  // shown=false before the presses
+  std::vector<std::string> disabled;  // interactable=false
+  const char* want;
+};
+
+void PrintTo(const NavCase& c, std::ostream* os) { *os << c.name; }
+
+class FocusNavigation : public FocusFixture, public ::testing::WithParamInterface<NavCase> {};
+
+TEST_P(FocusNavigation, EndsOnTheNearestControlThatWay) {
+  const NavCase& c = GetParam();
+  Object& cv = canvas("Canvas");
+  UiScreen& s = screen(cv, "Panel", *c.layout);
+  for (const auto& h : c.hidden) app->findObject("Canvas/Panel/" + h)->setActive(false);
+  for (const auto& d : c.disabled) app->findObject("Canvas/Panel/" + d)->getComponent<Button>()->interactable = false;
+  (void)s;
+  app->frame();
+  for (const auto& p : c.presses) press(p);
+  EXPECT_EQ(focused(), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FocusNavigation,
+    ::testing::Values(NavCase{"GridOpensOnTheFirst", &kGrid, {}, {}, {}, "A"},
+                      NavCase{"GridRightTwice", &kGrid, {"Right", "Right"}, {}, {}, "C"},
+                      NavCase{"GridStopsAtTheEdge", &kGrid, {"Right", "Right", "Right", "Up"}, {}, {}, "C"},
+                      NavCase{"GridDownThenRight", &kGrid, {"Down", "Right"}, {}, {}, "E"},
+                      NavCase{"GridLeftFromTheEdgeStays", &kGrid, {"Left"}, {}, {}, "A"},
+                      NavCase{"ColumnDown", &kColumn, {"Down"}, {}, {}, "Restart"},
+                      NavCase{"ColumnDownPastTheEnd", &kColumn, {"Down", "Down", "Down"}, {}, {}, "Menu"},
+                      NavCase{"ColumnDownUp", &kColumn, {"Down", "Down", "Up"}, {}, {}, "Restart"},
+                      NavCase{"ColumnSidewaysStays", &kColumn, {"Right", "Left"}, {}, {}, "Resume"},
+                      NavCase{"HiddenIsSkipped", &kColumn, {"Down"}, {"Restart"}, {}, "Menu"},
+                      NavCase{"NotInteractableIsSkipped", &kColumn, {"Down"}, {}, {"Restart"}, "Menu"},
+                      NavCase{"HiddenDefaultGivesTheFirstShown", &kColumn, {}, {"Resume"}, {}, "Restart"},
+                      NavCase{"ScatteredRightTakesTheRow", &kScattered, {"Right"}, {}, {}, "B"},
+                      NavCase{"ScatteredDownPrefersLessSideways", &kScattered, {"Down"}, {}, {}, "C"},
+                      NavCase{"ScatteredUpFromBelow", &kScattered, {"Down", "Up"}, {}, {}, "A"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FocusFixture, DefaultFocusSubmitAndCancelAreTakenFromTheGame) {
+  Object& cv = canvas("Canvas");
+  UiScreen& s = screen(cv, "Pause", kColumn);
+  s.defaultFocus = ObjectRef(app->findObject("Canvas/Pause/Restart"));
+  app->frame();
+  EXPECT_EQ(focused(), "Restart");
+  EXPECT_TRUE(sys.focusVisible());
+
+  // Submit clicks the focused button; code reading Submit after the UI step sees no press.
+  bool gameSawSubmit = false;
+  app->input().setButton("Submit", true);
+  app->frame();
+  gameSawSubmit = app->input().buttonDown("Submit");
+  app->input().setButton("Submit", false);
+  app->frame();
+  EXPECT_EQ(clicks["Restart"], 1);
+  EXPECT_FALSE(gameSawSubmit);
+
+  // Without a cancel button the back key passes on; with one, it clicks it and is taken.
+  app->input().setButton("Cancel", true);
+  app->frame();
+  EXPECT_TRUE(app->input().buttonDown("Cancel"));
+  app->input().setButton("Cancel", false);
+  app->frame();
+  s.cancelButton = ObjectRef(app->findObject("Canvas/Pause/Resume"));
+  app->input().setButton("Cancel", true);
+  app->frame();
+  EXPECT_FALSE(app->input().buttonDown("Cancel"));
+  app->input().setButton("Cancel", false);
+  app->frame();
+  EXPECT_EQ(clicks["Resume"], 1);
+  EXPECT_EQ(focused(), "Restart");  // the back key does not move the focus
+
+  // A hidden cancel button is not clicked, but the back key still belongs to the screen.
+  app->findObject("Canvas/Pause/Resume")->setActive(false);
+  app->input().setButton("Cancel", true);
+  app->frame();
+  EXPECT_FALSE(app->input().buttonDown("Cancel"));
+  app->input().setButton("Cancel", false);
+  app->frame();
+  EXPECT_EQ(clicks["Resume"], 1);
+}
+
+TEST_F(FocusFixture, TheTopmostScreenHoldsTheFocusAndTheCoveredOneGetsItBack) {
+  Object& low = canvas("Low", 0);
+  screen(low, "Pause", kColumn);
+  Object& high = canvas("High", 5);
+  high.setActive(false);
+  screen(high, "Confirm", {{"Yes", {400, 300, 160, 80}}, {"No", {700, 300, 160, 80}}});
+  app->frame();
+  press("Down");
+  press("Down");
+  EXPECT_EQ(focused(), "Menu");
+
+  high.setActive(true);  // the confirmation opens over the pause screen
+  app->frame();
+  EXPECT_EQ(sys.topScreen(), app->findObject("High/Confirm")->getComponent<UiScreen>());
+  EXPECT_EQ(focused(), "Yes");
+  press("Down");  // Restart and Menu below are not in the set
+  press("Right");
+  EXPECT_EQ(focused(), "No");
+
+  high.setActive(false);
+  app->frame();
+  EXPECT_EQ(focused(), "Menu");  // back where it was
+
+  low.setActive(false);  // closed and opened again: the default, not the old focus
+  app->frame();
+  EXPECT_FALSE(sys.anyScreenOpen());
+  EXPECT_FALSE(sys.focusVisible());
+  low.setActive(true);
+  app->frame();
+  EXPECT_EQ(focused(), "Resume");
+}
+
+TEST_F(FocusFixture, TheHoveredControlTakesTheFocusOnlyOnAScreen) {
+  Object& cv = canvas("Canvas");
+  screen(cv, "Panel", kColumn);
+  Object& hud = canvas("Hud", -1);
+  button(hud, "Pause", {1100, 600, 100, 100});
+  app->frame();
+  app->input().setPointer(PointerPhase::Move, {600, 230});
+  app->frame();
+  EXPECT_EQ(focused(), "Menu");
+  app->input().setPointer(PointerPhase::Move, {1150, 650});  // a button of no screen
+  app->frame();
+  EXPECT_EQ(focused(), "Menu");
+  EXPECT_EQ(clicks["Pause"], 0);
+}
+
+TEST_F(FocusFixture, AHeldDirectionRepeatsAfterADelay) {
+  Object& cv = canvas("Canvas");
+  std::vector<Place> row;
+  for (int i = 0; i < 8; ++i) row.push_back({nullptr, {static_cast<float>(20 + 150 * i), 300, 120, 80}});
+  Object& panel = box(cv, "Panel", {0, 0, 1280, 720});
+  panel.addComponent<UiScreen>();
+  for (int i = 0; i < 8; ++i) button(panel, "B" + std::to_string(i), row[static_cast<std::size_t>(i)].r);
+  app->frame();
+  app->input().setButton("Right", true);
+  app->runFrames(12);  // 0.4 s at 30 frames per second: one step only
+  EXPECT_EQ(focused(), "B1");
+  app->runFrames(9);  // past 0.45 s, then every 0.15 s
+  EXPECT_EQ(focused(), "B3");
+  app->input().setButton("Right", false);
+  app->runFrames(30);
+  EXPECT_EQ(focused(), "B3");
+}
+
+TEST_F(FocusFixture, DirectionsAlongAFocusedSliderStepItsValue) {
+  Object& cv = canvas("Canvas");
+  Object& panel = box(cv, "Panel", {0, 0, 1280, 720});
+  panel.addComponent<UiScreen>();
+  Object& vol = box(panel, "Volume", {400, 400, 400, 40});
+  Slider& s = vol.addComponent<Slider>();
+  s.setValue(0.5f);
+  button(panel, "Back", {400, 200, 200, 80});
+  app->frame();
+  EXPECT_EQ(focused(), "Volume");
+  press("Right");
+  EXPECT_NEAR(s.value(), 0.6f, 1e-5);
+  press("Left");
+  press("Left");
+  EXPECT_NEAR(s.value(), 0.4f, 1e-5);
+  press("Down");
+  EXPECT_EQ(focused(), "Back");
+  EXPECT_NEAR(s.value(), 0.4f, 1e-5);
+}
+
+TEST_F(FocusFixture, ScriptPressStepsNavigateAsKeysDo) {
+  Object& cv = canvas("Canvas");
+  screen(cv, "Pause", kColumn);
+  Script script;
+  std::string err;
+  ASSERT_TRUE(Script::parse(R"([{"at": 0.1, "do": "press", "button": "Down"},
+                                {"at": 0.2, "do": "press", "button": "Down"},
+                                {"at": 0.3, "do": "press", "button": "Submit"}])",
+                            script, err))
+      << err;
+  for (int f = 0; f < 15; ++f) {
+    script.applyDue(*app, f / 30.0, {});
+    app->frame();
+  }
+  EXPECT_EQ(clicks["Menu"], 1);
+  EXPECT_EQ(clicks["Resume"] + clicks["Restart"], 0);
+}
+
+}  // namespace
+}  // namespace sk::test
