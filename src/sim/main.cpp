@@ -96,6 +96,9 @@ int main(int argc, char** argv) {
   if (!scriptPath.empty() && !Script::load(scriptPath, script, err)) return bad(err);
 
   App app(config, sk::registerGameClasses);
+  if (app.store().refused()) {
+    return bad("the settings store " + storePath + " is in use by another Skerryrun; close that one first");
+  }
   if (buildIndex >= 0) {
     if (!app.loadScene(buildIndex)) return bad("no scene at build index " + std::to_string(buildIndex));
   } else {
@@ -121,6 +124,10 @@ int main(int argc, char** argv) {
   if (!logPath.empty()) {
     std::ofstream out(logPath);
     for (auto& line : app.log().lines()) out << line << "\n";
+  }
+  if (const std::string unsaved = app.store().syncForExit(); !unsaved.empty()) {
+    std::fprintf(stderr, "skerryrun sim: %s\n", unsaved.c_str());
+    return 1;
   }
   return 0;
 }

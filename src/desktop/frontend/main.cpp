@@ -91,6 +91,8 @@ int main(int argc, char** argv) {
   config.seed = opt.seed ? opt.seed
                          : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   platform::App app(config, registerGameClasses);
+  if (app.store().refused())
+    return fail("the settings store " + config.storePath + " is in use by another Skerryrun; close that one first");
 
   WindowDef wd;
   wd.width = opt.width;
@@ -195,6 +197,10 @@ int main(int argc, char** argv) {
       const double spent = window->time() - now;
       if (spent < 1.0 / fps) std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / fps - spent));
     }
+  }
+  if (const std::string unsaved = app.store().syncForExit(); !unsaved.empty()) {
+    std::fprintf(stderr, "skerryrun play: %s\n", unsaved.c_str());
+    return 1;
   }
   return 0;
 }

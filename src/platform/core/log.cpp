@@ -4,17 +4,15 @@
 
 namespace sk::platform {
 
-namespace {
-// Long runs must not grow the log without bound; the oldest half goes.
-constexpr std::size_t kMaxLines = 200000;
-}
-
 void Log::write(std::string line) {
   if (echo_) {
     std::fputs(line.c_str(), echo_);
     std::fputc('\n', echo_);
   }
-  if (lines_.size() >= kMaxLines) lines_.erase(lines_.begin(), lines_.begin() + kMaxLines / 2);
+  if (lines_.size() >= kMaxLines) {
+    lines_.pop_front();
+    ++dropped_;
+  }
   lines_.push_back(std::move(line));
 }
 

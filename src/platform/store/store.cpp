@@ -1,10 +1,13 @@
 #include "platform/store/store.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -45,6 +48,19 @@ std::string kindOf(const StoreValue& value) {
   }
 }
 
+// The advisory lock that makes one process at a time the owner of a store file. flock() locks are
+// kept apart from the POSIX record locks SQLite takes on the database itself, and a separate file
+// keeps the lock across the database being moved aside. -1 with `busy` set when another process
+// holds it; -1 alone when no lock file can be made (the database open reports that place's trouble).
+int takeLock(const std::string& path, bool* busy) {
+  const int fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+  *busy = errno == EWOULDBLOCK;
+  ::close(fd);
+  return -1;
+}
+
 }  // namespace
 
 std::string defaultStorePath() {
@@ -76,6 +92,7 @@ Store::Store(Report report) : report_(std::move(report)) {}
 Store::~Store() {
   sync();
   db_.reset();
+  if (lockFd_ >= 0) ::close(lockFd_);  // after the database closed: the next owner finds it folded
 }
 
 std::unique_ptr<Store> Store::open(const std::string& path, Report report) {
@@ -96,9 +113,17 @@ std::unique_ptr<Store> Store::open(const std::string& path, Report report) {
     return error;
   };
 
-  internal::StoreOpenError error = attempt();
+  internal::StoreOpenError error;
+  bool busy = false;
+  if (path != kMemory) store->lockFd_ = takeLock(path, &busy);
   std::error_code ec;
-  if (!store->db_ && path != kMemory && error.fileAtFault && std::filesystem::exists(path, ec)) {
+  if (busy) {
+    store->refused_ = true;
+    store->tell("settings store " + path +
+                " is in use by another Skerryrun; close that one first (this run keeps nothing)");
+  } else if (error = attempt(); store->db_) {
+    // opened as it is
+  } else if (path != kMemory && error.fileAtFault && std::filesystem::is_regular_file(path, ec)) {
     std::string moveError;
     const std::string aside = internal::moveAside(path, std::time(nullptr), &moveError);
     if (aside.empty()) {
@@ -113,7 +138,7 @@ std::unique_ptr<Store> Store::open(const std::string& path, Report report) {
                     "); settings are kept in memory for this run");
       }
     }
-  } else if (!store->db_) {
+  } else {
     store->tell("settings store " + path + " cannot be opened (" + error.reason +
                 "); settings are kept in memory for this run");
   }
@@ -244,9 +269,11 @@ void Store::flushFrame() {
     unsynced_ = true;
     if (failing_) tell("settings store " + path_ + ": saving works again");
     failing_ = false;
-  } else if (!failing_) {
+    saveError_.clear();
+  } else {
+    saveError_ = db_->error();
+    if (!failing_) tell("settings store " + path_ + ": cannot save (" + saveError_ + "); will try again next frame");
     failing_ = true;
-    tell("settings store " + path_ + ": cannot save (" + db_->error() + "); will try again next frame");
   }
   const std::string checkpointError = db_->takeCheckpointError();
   if (!checkpointError.empty()) tell("settings store " + path_ + ": " + checkpointError);
@@ -263,6 +290,13 @@ void Store::sync() {
 }
 
 void Store::commit() { sync(); }
+
+std::string Store::syncForExit() {
+  sync();
+  if (unsaved() == 0) return "";
+  return "settings store " + path_ + ": " + std::to_string(unsaved()) + " unsaved change" +
+         (unsaved() == 1 ? "" : "s") + " could not be written (" + saveError_ + "); progress since the last save is lost";
+}
 
 std::vector<StoreEntry> Store::entries() const {
   std::vector<StoreEntry> out;

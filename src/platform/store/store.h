@@ -15,10 +15,15 @@
 // ints are INTEGER, floats REAL (the float widened; read back as float, NaN is stored as NULL), text is
 // TEXT. Rows that do not fit their kind (hand-edited) are reported once at open and left unread.
 //
-// A file that cannot be used (not a database, corrupt, a table of another shape) is reported in one
-// line, moved aside next to itself as <path>.broken-<UTC yyyymmddThhmmss> together with its -wal and
-// -shm files (never deleted), and a fresh store is made at the path. If no file can be used at all,
-// the store keeps its values in memory for this run and says so.
+// A file whose content SQLite rejects (not a database, corrupt, a table of another shape) is reported
+// in one line, moved aside next to itself as <path>.broken-<UTC yyyymmddThhmmss> together with its -wal
+// and -shm files (never deleted), and a fresh store is made at the path. Any other failure to open it
+// (a folder at the path, too few file descriptors, a -shm file that cannot be opened) is reported in
+// one line and the store keeps its values in memory for this run, leaving the file untouched.
+//
+// One process at a time owns a store file: open() takes an advisory lock on <path>.lock, and a second
+// process that opens the same path is refused (refused() says so; it runs on memory, and the programs
+// stop with a clear message), since two writers would overwrite each other's progress.
 //
 // A Store is used from one thread (the main thread). Destruction syncs and closes the file.
 #pragma once
@@ -57,7 +62,7 @@ class Store {
 
   // Opens the store at `path` (":memory:" for one that lives in memory only). Never fails: problems
   // with the file are told through `report`, one line each, and the store goes on without them.
-  static std::unique_ptr<Store> open(const std::string& path, Report report);
+  [[nodiscard]] static std::unique_ptr<Store> open(const std::string& path, Report report);
   ~Store();
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
@@ -83,6 +88,10 @@ class Store {
   void commit();
   // The same as commit(); called when the app is paused or quits.
   void sync();
+  // The last sync of a program that is about to exit: empty when the file holds everything written,
+  // else one line saying how much progress it lacks and why, for the program to report on standard
+  // error and in its exit status.
+  [[nodiscard]] std::string syncForExit();
 
   // Every key, sorted by key.
   std::vector<StoreEntry> entries() const;
@@ -90,6 +99,13 @@ class Store {
   // The path given to open(); ":memory:" when the store fell back to memory.
   const std::string& path() const { return path_; }
   bool inMemory() const;
+  // Another process owns the file at the path given to open(); this store runs on memory.
+  bool refused() const { return refused_; }
+  // Keys written (or deleted) that the file does not hold yet: after a sync(), what a failing disk
+  // kept out of it.
+  std::size_t unsaved() const { return dirty_.size() + (cleared_ ? 1 : 0); }
+  // Why the last write failed; empty while writes succeed.
+  const std::string& saveError() const { return saveError_; }
 
  private:
   struct KeyHash {
@@ -123,6 +139,9 @@ class Store {
   bool cleared_ = false;   // deleteAll() this frame: the table is emptied before the dirty keys are written
   bool unsynced_ = false;  // frames were written since the last fsync
   bool failing_ = false;   // the last write failed and was reported; quiet until one succeeds
+  bool refused_ = false;
+  std::string saveError_;
+  int lockFd_ = -1;  // holds the advisory lock on <path>.lock for the store's life
 };
 
 }  // namespace sk::platform

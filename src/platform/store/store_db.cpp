@@ -53,20 +53,14 @@ void bindText(sqlite3_stmt* stmt, int index, std::string_view text) {
 // SQLite may be built to read names that start with "file:" as URIs; a store path is always a path.
 std::string fileName(const std::string& path) { return path.rfind("file:", 0) == 0 ? "./" + path : path; }
 
-// Errors that say something about this machine (locks, disk, memory), not about the file's content:
-// moving the file aside would not help.
-bool blamesEnvironment(int rc) {
+// Only a file whose content SQLite rejects is to blame for a failure: moving it aside and starting
+// afresh helps then. Anything else (a folder in its place, too few descriptors, a -shm file that cannot
+// be opened, locks, a full disk) says something about this machine, and the file stays where it is.
+bool blamesContent(int rc) {
   switch (rc & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_READONLY:
-    case SQLITE_FULL:
-    case SQLITE_NOMEM:
-    case SQLITE_IOERR:
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-    case SQLITE_PROTOCOL:
-    case SQLITE_INTERRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
       return true;
     default:
       return false;
@@ -243,7 +237,7 @@ std::unique_ptr<StoreDb> StoreDb::open(const std::string& path, const RowFn& row
 
 bool StoreDb::fail(int rc, std::string_view what, StoreOpenError* error) const {
   error->reason = std::string(what) + ": " + describe(rc, db_);
-  error->fileAtFault = !blamesEnvironment(rc);
+  error->fileAtFault = blamesContent(rc);
   return false;
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/fixtures.h"
 #include "platform/core/clock.h"
+#include "platform/core/log.h"
 #include "platform/core/math.h"
 #include "platform/core/random.h"
 #include "platform/input/input.h"
@@ -131,6 +132,23 @@ TEST(Angles, ShorterArcAndClampedFraction) {
   EXPECT_NEAR(angleBetween(Vec3(1, 0, 0), Vec3(0, 0, 1)), 90, 1e-4);
   EXPECT_EQ(upperAscii("ruvo-é"), "RUVO-é");
   EXPECT_EQ(wrapAdd(2147483647, 1), -2147483647 - 1);
+}
+
+}  // namespace
+}  // namespace sk::test
+
+namespace sk::test {
+namespace {
+
+TEST(Log, KeepsTheNewestLinesAndCountsWhatWent) {
+  platform::Log log;
+  const std::size_t extra = 5;
+  for (std::size_t i = 0; i < platform::Log::kMaxLines + extra; ++i) log.write("line " + std::to_string(i));
+  EXPECT_EQ(log.lines().size(), platform::Log::kMaxLines);
+  EXPECT_EQ(log.dropped(), extra);
+  EXPECT_EQ(log.lines().front(), "line 5");
+  EXPECT_EQ(log.lines().back(), "line " + std::to_string(platform::Log::kMaxLines + extra - 1));
+  EXPECT_FALSE(log.contains("line 4"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -439,7 +440,6 @@ const BadFileCase kBadFiles[] = {
      }},
     {"table of another shape", makeWrongShape},
     {"damaged pages", makeDamaged},
-    {"a folder", [](const std::string& p) { fs::create_directory(p); }},
 };
 
 TEST(StoreBadFile, IsMovedAsideReportedOnceAndReplacedByAFreshStore) {
@@ -448,8 +448,7 @@ TEST(StoreBadFile, IsMovedAsideReportedOnceAndReplacedByAFreshStore) {
     TempDir dir;
     const std::string path = dir.file("settings.db");
     c.make(path);
-    const bool folder = fs::is_directory(path);
-    const std::string before = folder ? "" : readFile(path);
+    const std::string before = readFile(path);
     const bool hadLog = fs::exists(path + "-wal");
 
     Reports reports;
@@ -462,9 +461,7 @@ TEST(StoreBadFile, IsMovedAsideReportedOnceAndReplacedByAFreshStore) {
     const std::string aside = line.substr(at, line.find(' ', at) - at);
     EXPECT_NE(line.find(path + " "), std::string::npos) << line;
     ASSERT_TRUE(fs::exists(aside)) << aside;
-    if (!folder) {
-      EXPECT_TRUE(readFile(aside) == before) << "the moved file was changed";
-    }
+    EXPECT_TRUE(readFile(aside) == before) << "the moved file was changed";
     EXPECT_EQ(fs::exists(aside + "-wal"), hadLog);
     if (hadLog) {
       EXPECT_EQ(readFile(aside + "-wal"), "stale log");
@@ -506,6 +503,157 @@ TEST(StoreBadFile, AnUnusablePlaceFallsBackToMemory) {
   EXPECT_EQ(store->getInt("a", 0), 5);
   EXPECT_EQ(reports.lines.size(), 1u);
   EXPECT_FALSE(fs::exists(dir.file("no")));
+}
+
+// A good file that this machine cannot open right now stays where it is: moving it aside would make
+// the player's progress vanish from the game. The run goes on in memory and says so once.
+struct LocalFailureCase {
+  const char* name;
+  std::function<void(const std::string& path)> make;
+};
+
+void makeGoodStore(const std::string& path) {
+  auto store = Store::open(path, nullptr);
+  store->setInt("Money", 1234);
+}
+
+const LocalFailureCase kLocalFailures[] = {
+    {"a folder at the path", [](const std::string& p) { fs::create_directory(p); }},
+    {"a file SQLite cannot open (a folder in its -wal's place)",
+     [](const std::string& p) {
+       makeGoodStore(p);
+       fs::create_directory(p + "-wal");
+     }},
+};
+
+std::vector<std::string> brokenFiles(const fs::path& folder) {
+  std::vector<std::string> out;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".broken-") != std::string::npos) out.push_back(name);
+  }
+  return out;
+}
+
+TEST(StoreLocalFailure, IsReportedOnceAndLeavesTheFileWhereItIs) {
+  for (const LocalFailureCase& c : kLocalFailures) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("settings.db");
+    c.make(path);
+    const bool folder = fs::is_directory(path);
+    const std::string before = folder ? "" : readFile(path);
+
+    Reports reports;
+    auto store = Store::open(path, reports.fn());
+    ASSERT_EQ(reports.lines.size(), 1u);
+    EXPECT_NE(reports.lines[0].find(path + " cannot be opened"), std::string::npos) << reports.lines[0];
+    EXPECT_NE(reports.lines[0].find("memory"), std::string::npos) << reports.lines[0];
+    EXPECT_TRUE(store->inMemory());
+    store->setInt("Money", 1);
+    store->commit();
+    store.reset();
+
+    EXPECT_TRUE(brokenFiles(fs::path(path).parent_path()).empty());
+    EXPECT_EQ(fs::is_directory(path), folder);
+    if (!folder) {
+      EXPECT_TRUE(readFile(path) == before) << "the file was changed";
+      fs::remove(path + "-wal");
+      EXPECT_EQ(Store::open(path, nullptr)->getInt("Money", 0), 1234);
+    }
+  }
+}
+
+// Run in a child process: it lowers its own limit of open files.
+TEST(StoreLocalFailure, TooFewFileDescriptorsLeaveTheFileWhereItIs) {
+  TempDir dir;
+  const std::string path = dir.file("settings.db");
+  makeGoodStore(path);
+  const std::string before = readFile(path);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int lowest = dup(0);  // the next descriptor to be handed out
+    close(lowest);
+    const rlimit few{static_cast<rlim_t>(lowest + 1), static_cast<rlim_t>(lowest + 1)};
+    if (setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(3);
+    int lines = 0;
+    auto store = Store::open(path, [&lines](const std::string&) { ++lines; });
+    _exit(store->inMemory() && lines == 1 ? 0 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: no limit; 4: the store did not fall back to memory with one line";
+  EXPECT_TRUE(brokenFiles(dir.file("")).empty());
+  EXPECT_TRUE(readFile(path) == before);
+  EXPECT_EQ(Store::open(path, nullptr)->getInt("Money", 0), 1234);
+}
+
+TEST(StoreOwner, ASecondOpenOfTheSameFileIsRefusedUntilTheFirstCloses) {
+  TempDir dir;
+  const std::string path = dir.file("settings.db");
+  auto first = Store::open(path, nullptr);
+  first->setInt("BestScore", 1000199);
+  first->flushFrame();
+
+  Reports reports;
+  auto second = Store::open(path, reports.fn());
+  EXPECT_TRUE(second->refused());
+  EXPECT_TRUE(second->inMemory());
+  ASSERT_EQ(reports.lines.size(), 1u);
+  EXPECT_NE(reports.lines[0].find(path + " is in use by another Skerryrun"), std::string::npos)
+      << reports.lines[0];
+  EXPECT_FALSE(second->hasKey("BestScore"));  // not even read: the other process owns it
+  second->setInt("BestScore", 1999);
+  second.reset();
+  EXPECT_EQ(first->getInt("BestScore", 0), 1000199);
+  first.reset();
+
+  auto third = Store::open(path, nullptr);
+  EXPECT_FALSE(third->refused());
+  EXPECT_EQ(third->getInt("BestScore", 0), 1000199);
+}
+
+// A disk that fills up: the frame's writes stay pending and are retried; the failure is told once and
+// the store can say what the file lacks, so the program can report it at exit.
+TEST(StoreFile, AFullDiskKeepsTheWritesPendingUntilThereIsRoom) {
+  TempDir dir;
+  const std::string path = dir.file("settings.db");
+  Reports reports;
+  auto store = Store::open(path, reports.fn());
+  store->setInt("Money", 5);
+  store->commit();
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
+  rlimit small = saved;
+  small.rlim_cur = 64 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  store->setText("pad", std::string(256 * 1024, 'x'));
+  store->setInt("Money", 6);
+  store->flushFrame();
+  store->flushFrame();
+  store->sync();
+  const std::size_t unsaved = store->unsaved();
+  const std::string error = store->saveError();
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(unsaved, 2u);
+  EXPECT_FALSE(error.empty());
+  ASSERT_EQ(reports.lines.size(), 1u);
+  EXPECT_NE(reports.lines[0].find("cannot save"), std::string::npos) << reports.lines[0];
+  EXPECT_EQ(store->getInt("Money", 0), 6);
+
+  store->flushFrame();
+  EXPECT_EQ(store->unsaved(), 0u);
+  EXPECT_TRUE(store->saveError().empty());
+  ASSERT_EQ(reports.lines.size(), 2u);
+  EXPECT_NE(reports.lines[1].find("works again"), std::string::npos) << reports.lines[1];
+  store.reset();
+  EXPECT_EQ(Store::open(path, nullptr)->getInt("Money", 0), 6);
 }
 
 TEST(StoreDeathTest, AnEmptyPathIsAMistake) { EXPECT_DEBUG_DEATH(Store::open("", nullptr), "needs a path"); }
