@@ -11,6 +11,7 @@
 #include "platform/automation/dump.h"
 #include "platform/automation/script.h"
 #include "platform/core/app.h"
+#include "platform/store/store.h"
 
 using namespace sk::platform;
 
