@@ -36,6 +36,12 @@ bool parseIsoClock(const std::string& text, ClockReading& out) {
   if (in.fail()) return false;
   in.peek();
   if (!in.eof()) return false;
+  // The clock counts nanoseconds in 64 bits (years 1678 to 2262): a moment outside a range well inside
+  // that would wrap; offsets beyond those of real time zones are typing mistakes.
+  using namespace std::chrono;
+  constexpr auto kEarliest = date::sys_days{date::year{1900} / 1 / 1};
+  constexpr auto kLatest = date::sys_days{date::year{2200} / 1 / 1};
+  if (tp < kEarliest || tp >= kLatest || offset > hours(14) || offset < -hours(14)) return false;
   // date::parse with an offset gives UTC already.
   out.utc = tp;
   out.offsetMinutes = static_cast<int>(offset.count());

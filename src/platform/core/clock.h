@@ -41,7 +41,8 @@ class FixedClock final : public DeviceClock {
   double elapsed_ = 0;  // summed as seconds, so that many small frames add up exactly
 };
 
-// Parses "2026-12-23T10:00:00+01:00" (or "Z"); false for anything else.
+// Parses "2026-12-23T10:00:00+01:00" (or "Z") for moments from 1900 to 2199 and offsets up to ±14:00;
+// false for anything else.
 bool parseIsoClock(const std::string& text, ClockReading& out);
 // Formats as "2026-12-23T10:00:00+01:00" in local time.
 std::string formatIsoClock(const ClockReading& r);

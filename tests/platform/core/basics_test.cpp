@@ -97,8 +97,13 @@ TEST(Clock, ParsesAndFormatsWithOffset) {
   EXPECT_EQ(formatIsoClock(clock.now()), "2026-12-23T11:00:00+01:00");
   ASSERT_TRUE(parseIsoClock("2026-12-23T09:00:00Z", r));
   EXPECT_EQ(r.offsetMinutes, 0);
-  for (const char* bad : {"tomorrow", "2026-12-23", "2026-12-23T10:00:00+01:00junk", ""})
+  for (const char* bad : {"tomorrow", "2026-12-23", "2026-12-23T10:00:00+01:00junk", "",
+                          // outside what a 64-bit nanosecond clock holds, or no real time zone
+                          "0000-01-01T00:00:00+00:00", "9999-12-31T23:59:59Z", "2262-04-12T00:00:00Z",
+                          "2026-12-23T10:00:00+99:00", "2026-12-23T10:00:00-14:30"})
     EXPECT_FALSE(parseIsoClock(bad, r)) << bad;
+  for (const char* edge : {"1900-01-01T00:00:00Z", "2199-12-31T23:59:59+14:00", "2026-06-01T00:00:00-12:00"})
+    EXPECT_TRUE(parseIsoClock(edge, r)) << edge;
 }
 
 TEST(Clock, AppClockMovesWithUnscaledTime) {
