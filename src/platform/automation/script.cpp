@@ -7,6 +7,7 @@
 #include "platform/core/app.h"
 #include "platform/core/reflect.h"
 #include "platform/ui/ui.h"
+#include "platform/web/json.h"
 
 namespace sk::platform {
 
@@ -78,8 +79,9 @@ bool checkStep(const Json& s, std::size_t i, ScriptStep& out, std::string& error
 }  // namespace
 
 bool Script::parse(const std::string& text, Script& out, std::string& error) {
-  Json doc = Json::parse(text, nullptr, false);
-  if (doc.is_discarded()) return error = "the script is not valid JSON", false;
+  JsonResult parsed = parseJson(text);
+  if (!parsed) return error = parsed.error, false;
+  const Json& doc = parsed.value;
   if (!doc.is_array()) return error = "a script is a list of steps", false;
   Script s;
   for (std::size_t i = 0; i < doc.size(); ++i) {

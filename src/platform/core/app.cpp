@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include "platform/physics/physics.h"
 #include "platform/sdk/sdk.h"
 #include "platform/store/store.h"
+#include "platform/web/json.h"
 #include "platform/web/web.h"
 
 namespace sk::platform {
@@ -45,7 +47,8 @@ App::App(AppConfig config, const RegisterClasses& registerClasses)
   readBuildList();
   if (config_.loadTemplates) {
     const std::string folder = assetDir_ + "/templates";
-    if (std::filesystem::is_directory(folder))
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec))
       for (const std::string& e : loadTemplateFolder(folder)) log_.write(e);
   }
 }
@@ -63,13 +66,18 @@ App::~App() {
 }
 
 void App::readBuildList() {
-  std::ifstream in(assetDir_ + "/build.json");
+  const std::string path = assetDir_ + "/build.json";
+  std::ifstream in(path);
   if (!in) return;
-  Json doc = Json::parse(in, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    log_.write(assetDir_ + "/build.json: bad JSON; no scenes by build index");
+  std::ostringstream text;
+  text << in.rdbuf();
+  JsonResult parsed = parseJson(text.str());
+  if (parsed && !parsed.value.is_object()) parsed.error = "expected an object with \"scenes\" and \"start\"";
+  if (!parsed) {
+    log_.write(path + ": " + parsed.error + "; no scenes by build index");
     return;
   }
+  const Json& doc = parsed.value;
   if (doc.contains("scenes") && doc["scenes"].is_array())
     for (auto& s : doc["scenes"])
       if (s.is_string()) buildList_.push_back(s.get<std::string>());

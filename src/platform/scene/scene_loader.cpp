@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/app.h"
+#include "platform/web/json.h"
 
 namespace sk::platform {
 
@@ -280,7 +281,8 @@ std::string App::scenePath(const std::string& name) const {
 }
 
 bool App::loadScene(const std::string& name) {
-  if (!std::filesystem::is_regular_file(scenePath(name))) {
+  std::error_code ec;  // a name too long for the file system, a link loop: no such scene either
+  if (!std::filesystem::is_regular_file(scenePath(name), ec)) {
     log_.write("unknown scene \"" + name + "\"");
     return false;
   }
@@ -313,8 +315,9 @@ void App::changeScene() {
 std::string App::loadSceneFile(const std::string& path) {
   std::string text;
   if (!readFile(path, text)) return path + ": cannot be read";
-  Json doc = Json::parse(text, nullptr, false);
-  if (doc.is_discarded()) return path + ": bad JSON";
+  JsonResult parsed = parseJson(text);
+  if (!parsed) return path + ": " + parsed.error;
+  const Json& doc = parsed.value;
   SceneBuilder b(*this, path, false);
   if (!b.stage(doc) || !b.readFields()) return b.error();
 
@@ -359,8 +362,9 @@ void App::dropTemplate(Object* root) {
 std::string App::loadTemplateFile(const std::string& path) {
   std::string text;
   if (!readFile(path, text)) return path + ": cannot be read";
-  Json doc = Json::parse(text, nullptr, false);
-  if (doc.is_discarded()) return path + ": bad JSON";
+  JsonResult parsed = parseJson(text);
+  if (!parsed) return path + ": " + parsed.error;
+  const Json& doc = parsed.value;
   SceneBuilder b(*this, path, true);
   if (!b.stage(doc)) return b.error();
   b.publishTemplates();
@@ -375,26 +379,33 @@ std::string App::loadTemplateFile(const std::string& path) {
 
 std::vector<std::string> App::loadTemplateFolder(const std::string& folder) {
   std::vector<std::string> files;
-  for (auto& e : std::filesystem::directory_iterator(folder))
-    if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path().string());
+  std::vector<std::string> errors;
+  // A folder that cannot be listed, or a link loop inside it, is told and skipped, never thrown.
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::error_code fileEc;
+    if (it->is_regular_file(fileEc) && it->path().extension() == ".json") files.push_back(it->path().string());
+    if (fileEc && it->path().extension() == ".json") errors.push_back(it->path().string() + ": cannot be read (" + fileEc.message() + ")");
+  }
+  if (ec) errors.push_back(folder + ": cannot be listed (" + ec.message() + ")");
   std::sort(files.begin(), files.end());
   // Stage every file first so that templates may refer to each other in any order.
   std::vector<std::shared_ptr<Json>> docs;
   std::vector<std::unique_ptr<SceneBuilder>> builders;
-  std::vector<std::string> errors;
   for (const std::string& f : files) {
     std::string text;
     if (!readFile(f, text)) {
       errors.push_back(f + ": cannot be read");
       continue;
     }
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-      errors.push_back(f + ": bad JSON");
+    JsonResult parsed = parseJson(text);
+    if (!parsed) {
+      errors.push_back(f + ": " + parsed.error);
       continue;
     }
     auto b = std::make_unique<SceneBuilder>(*this, f, true);
-    auto docHolder = std::make_shared<Json>(std::move(doc));
+    auto docHolder = std::make_shared<Json>(std::move(parsed.value));
     if (!b->stage(*docHolder)) {
       errors.push_back(b->error());
       continue;
@@ -403,10 +414,20 @@ std::vector<std::string> App::loadTemplateFolder(const std::string& folder) {
     docs.push_back(docHolder);  // fields are read from it in the second pass
     builders.push_back(std::move(b));
   }
-  for (auto& b : builders) {
-    if (b->readFields()) continue;
-    errors.push_back(b->error());
-    for (Object* root : b->roots()) dropTemplate(root);
+  // A refused template takes every template that refers to it along, whichever file comes first:
+  // the fields of the others are read again until no more are refused.
+  for (bool refusedOne = true; refusedOne;) {
+    refusedOne = false;
+    for (auto b = builders.begin(); b != builders.end();) {
+      if ((*b)->readFields()) {
+        ++b;
+        continue;
+      }
+      errors.push_back((*b)->error());
+      for (Object* root : (*b)->roots()) dropTemplate(root);
+      b = builders.erase(b);
+      refusedOne = true;
+    }
   }
   return errors;
 }

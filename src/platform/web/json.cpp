@@ -7,11 +7,13 @@ namespace sk::platform {
 
 namespace {
 
-// Depth of the deepest bracket, skipping strings. Malformed text is left to the parser to report.
-int nestingDepth(std::string_view text) {
-  int depth = 0, deepest = 0;
+// The byte at which brackets first nest deeper than `limit`, skipping strings; npos when they never
+// do. Malformed text is left to the parser to report.
+std::size_t tooDeepAt(std::string_view text, int limit) {
+  int depth = 0;
   bool inString = false, escaped = false;
-  for (char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     if (inString) {
       if (escaped) {
         escaped = false;
@@ -25,12 +27,21 @@ int nestingDepth(std::string_view text) {
     if (c == '"') {
       inString = true;
     } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
+      if (++depth > limit) return i;
     } else if (c == ']' || c == '}') {
       --depth;
     }
   }
-  return deepest;
+  return std::string_view::npos;
+}
+
+// "line L, column C" of a byte (0-based), both counted from 1 as editors do.
+std::string placeOf(std::string_view text, std::size_t byte) {
+  byte = std::min(byte, text.size());
+  const std::size_t lineStart = text.rfind('\n', byte == 0 ? 0 : byte - 1);
+  const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(byte), '\n');
+  const std::size_t column = byte - (lineStart == std::string_view::npos || byte == 0 ? 0 : lineStart + 1) + 1;
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
 const Json* member(const Json& object, std::string_view key) {
@@ -43,14 +54,21 @@ const Json* member(const Json& object, std::string_view key) {
 
 JsonResult parseJson(std::string_view text) {
   JsonResult result;
-  if (nestingDepth(text) > kMaxJsonDepth) {
-    result.error = "invalid JSON: nested deeper than " + std::to_string(kMaxJsonDepth);
+  if (const std::size_t at = tooDeepAt(text, kMaxJsonDepth); at != std::string_view::npos) {
+    result.error = "invalid JSON at " + placeOf(text, at) + ": nested deeper than " + std::to_string(kMaxJsonDepth);
     return result;
   }
   try {
     result.value = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    // One line: where (the library counts the byte from 1), then the library's cause.
+    std::string cause = e.what();
+    const std::size_t colon = cause.find(": ");
+    if (colon != std::string::npos) cause = cause.substr(colon + 2);
+    std::replace(cause.begin(), cause.end(), '\n', ' ');
+    result.value = nullptr;
+    result.error = "invalid JSON at " + placeOf(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + cause;
   } catch (const Json::exception& e) {
-    // The library's text names the byte and the cause; keep it, behind our own lead-in.
     result.value = nullptr;
     result.error = std::string("invalid JSON: ") + e.what();
   }

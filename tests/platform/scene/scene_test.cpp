@@ -1,6 +1,8 @@
 // Scene and template files: good files load whole, bad files are refused whole with one message.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/fixtures.h"
 
 namespace sk::test {
@@ -65,7 +67,9 @@ TEST_P(BadSceneFiles, AreRefusedWholeNamingFileObjectAndField) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BadSceneFiles,
     ::testing::Values(
-        BadFile{"BadJson", "{\"objects\": [", "bad JSON"},
+        BadFile{"BadJson", "{\"objects\": [",
+                "invalid JSON at line 1, column 14: syntax error while parsing value - unexpected end of input; "
+                "expected '[', '{', or a literal"},
         BadFile{"UnknownComponent", R"({"objects": [{"name": "Bad", "components": [{"type": "Nope"}]}]})",
                 "Bad: Nope: unknown component"},
         BadFile{"UnknownField",
@@ -137,6 +141,74 @@ TEST(TemplateFiles, MayReferToEachOtherAndBadOnesAreLeftOut) {
   EXPECT_EQ(copy.getComponent<Recorder>()->peer.get(), copy.findChild("Part")->getComponent<Recorder>());
   EXPECT_EQ(copy.getComponent<Recorder>()->other.get(), b);
   EXPECT_EQ(app->findWithTag("Untagged"), &copy);  // templates are never found
+}
+
+// Whether a template that refers to a refused one is refused too must not depend on which file the
+// folder lists first.
+TEST(TemplateFiles, AReferenceToARefusedTemplateIsRefusedInEitherFileOrder) {
+  for (const auto& [referrer, refused] : {std::pair{"Alpha", "Zulu"}, std::pair{"Zulu", "Alpha"}}) {
+    SCOPED_TRACE(std::string(referrer) + " refers to the refused " + refused);
+    TempDir dir;
+    dir.write(std::string("t/") + referrer + ".json",
+              std::string(R"({"name": ")") + referrer +
+                  R"(", "components": [{"type": "Recorder", "fields": {"other": {"template": ")" + refused + R"("}}}]})");
+    dir.write(std::string("t/") + refused + ".json",
+              std::string(R"({"name": ")") + refused + R"(", "components": [{"type": "Recorder", "fields": {"counter": true}}]})");
+    dir.write("t/Plain.json", R"({"name": "Plain"})");
+    auto app = makeApp();
+    const auto errors = app->loadTemplateFolder(dir.file("t"));
+    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_EQ(app->templateNamed(referrer), nullptr);
+    EXPECT_EQ(app->templateNamed(refused), nullptr);
+    EXPECT_NE(app->templateNamed("Plain"), nullptr);
+  }
+}
+
+// Files a hostile or careless user can leave: each is one message, never a crash or a long wait.
+TEST(HostileFiles, DeepNestingIsRefusedAtOnceNamingTheLine) {
+  TempDir dir;
+  std::string deep = "{\"objects\": [\n";
+  const int levels = 20000;
+  for (int i = 0; i < levels; ++i) deep += R"({"name": "n", "children": [)";
+  for (int i = 0; i < levels; ++i) deep += "]}";
+  deep += "]}";
+  dir.write("deep.json", deep);
+  auto app = makeApp();
+  const std::string err = app->loadSceneFile(dir.file("deep.json"));
+  EXPECT_EQ(err.rfind(dir.file("deep.json") + ": invalid JSON at line 2, column ", 0), 0u) << err.substr(0, 200);
+  EXPECT_NE(err.find("nested deeper than"), std::string::npos);
+  EXPECT_EQ(app->liveObjectCount(), 0u);
+}
+
+TEST(HostileFiles, AwkwardPathsAreOneLineNeverAThrow) {
+  TempDir dir;
+  auto app = makeApp({.assetDir = dir.path()});
+  EXPECT_FALSE(app->loadScene(std::string(300, 'x')));  // "File name too long"
+  EXPECT_TRUE(app->log().contains("unknown scene \"" + std::string(300, 'x') + "\""));
+
+  // A link loop in place of a template, and a templates folder that is a link loop.
+  std::filesystem::create_directories(dir.file("t"));
+  std::filesystem::create_symlink("loop.json", dir.file("t/loop.json"));
+  dir.write("t/Fine.json", R"({"name": "Fine"})");
+  const auto errors = app->loadTemplateFolder(dir.file("t"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(dir.file("t/loop.json")), std::string::npos) << errors[0];
+  EXPECT_NE(app->templateNamed("Fine"), nullptr);
+
+  std::filesystem::create_directory_symlink("looped", dir.file("looped"));
+  const auto loopErrors = app->loadTemplateFolder(dir.file("looped"));
+  ASSERT_EQ(loopErrors.size(), 1u);
+  EXPECT_NE(loopErrors[0].find("cannot be listed"), std::string::npos) << loopErrors[0];
+}
+
+TEST(HostileFiles, ABadBuildListIsOneLineNamingFileLineAndColumn) {
+  TempDir dir;
+  dir.write("build.json", "{\n  \"start\": \"One\",\n  \"scenes\": [\"One\" \"Two\"]\n}");
+  auto app = makeApp({.assetDir = dir.path()});
+  ASSERT_FALSE(app->log().lines().empty());
+  const std::string& line = app->log().lines().front();
+  EXPECT_EQ(line.rfind(dir.file("build.json") + ": invalid JSON at line 3, column ", 0), 0u) << line;
+  EXPECT_TRUE(app->buildList().empty());
 }
 
 }  // namespace

@@ -202,8 +202,24 @@ TEST(Json, ParseReportsErrorsAsValues) {
     EXPECT_EQ(r.ok(), ok) << r.error;
     if (!ok) {
       EXPECT_TRUE(r.value.is_null());
-      EXPECT_EQ(r.error.rfind("invalid JSON: ", 0), 0u) << r.error;
+      EXPECT_EQ(r.error.rfind("invalid JSON at line ", 0), 0u) << r.error;
+      EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
     }
+  }
+}
+
+// A bad file is reported in one line that says where: editors count lines and columns from 1.
+TEST(Json, ErrorsNameTheLineAndColumn) {
+  const std::string deep = "{\"a\":\n  " + std::string(kMaxJsonDepth + 5, '[');
+  const std::pair<std::string, std::string> cases[] = {
+      {"{\n  \"a\": 1,\n  \"b\": tru\n}", "invalid JSON at line 3, column 11: "},
+      {"[1,\n2,,3]", "invalid JSON at line 2, column 3: "},
+      {deep, "invalid JSON at line 2, column " + std::to_string(2 + kMaxJsonDepth) + ": nested deeper than 128"},
+  };
+  for (const auto& [text, lead] : cases) {
+    SCOPED_TRACE(text.substr(0, 40));
+    const JsonResult r = parseJson(text);
+    EXPECT_EQ(r.error.substr(0, lead.size()), lead) << r.error;
   }
 }
 
