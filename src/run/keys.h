@@ -87,6 +87,9 @@ inline constexpr std::array kFixedKeys = {
     KeyInfo{fake.name, Kind::Int},
 };
 
+// --- keys of the desktop build beyond the game's own ---
+inline constexpr IntKey ControlsHintShown{"ControlsHintShown", 0};  // 1: the first-run hint was dismissed
+
 // --- keys built at run time ---
 // Best score of a scene (int, default 0): "RuvoGame" → "RuvoGameHighScore".
 inline std::string highScore(std::string_view sceneName) { return std::string(sceneName) + "HighScore"; }

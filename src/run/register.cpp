@@ -5,6 +5,7 @@
 #include "run/fill_out.h"
 #include "run/ruvo_game_controller.h"
 #include "run/scene_wiring.h"
+#include "run/screens.h"
 #include "services/ads_director.h"
 
 namespace sk::run {
@@ -14,6 +15,10 @@ void registerClasses(platform::ClassRegistry& registry) {
   registry.add<FillOut>("FillOut");
   registry.add<PanelSwitch>("PanelSwitch");
   registry.add<SceneLink>("SceneLink");
+  registry.add<PauseMenu>("PauseMenu");
+  registry.add<RunHud>("RunHud");
+  registry.add<ControlsHint>("ControlsHint");
+  registry.add<BestScore>("BestScore");
   // Registered here until their own rooms take them over: the game scene needs them now.
   registry.add<garage::CharacterManager>("CharacterManager");
   registry.add<garage::RuvoShop>("RuvoShop");

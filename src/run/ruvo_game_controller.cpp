@@ -1,6 +1,7 @@
 #include "run/ruvo_game_controller.h"
 
 #include <cmath>
+#include <limits>
 
 #include "garage/character_manager.h"
 #include "garage/ruvo_shop.h"
@@ -126,7 +127,12 @@ Routine RuvoGameController::waiting() {
   }
 }
 
+bool RuvoGameController::runLive() const { return playerObject && ok && !isGameOver && gameStarted; }
+
 void RuvoGameController::Pause(bool showMenu) {
+  // One modal screen at a time: no pause screen over the continue offer, the game over or the
+  // pre-run panel, nor once the player vehicle is gone.
+  if (showMenu && (ui(app()).anyScreenOpen() || !runLive())) return;
   app().setTimeScale(0);
   if (showMenu) {
     show(pauseCanvas, true);
@@ -147,10 +153,23 @@ void RuvoGameController::onFocus(bool focused) {
     cancelInvoke("ScorePerSecond");
     cancelInvoke("wait");
     gameStarted = false;
+    // Game time stands still too, so that nothing spawns, homes or hurts while the player is away.
+    if (!away_) scaleBeforeAway_ = app().timeScale();
+    away_ = true;
+    app().setTimeScale(0);
   } else {
+    if (away_) app().setTimeScale(scaleBeforeAway_);
+    else if (isInvoking("wait")) return;  // already counting back in
+    away_ = false;
     show(Countdown, true);
     invokeRepeating("wait", 1, 1);
   }
+}
+
+// The app going to the background counts as focus lost; a window usually reports both, so a second
+// report of the same side changes nothing.
+void RuvoGameController::onPause(bool paused) {
+  if (paused != away_) onFocus(!paused);
 }
 
 void RuvoGameController::wait() {
@@ -198,16 +217,30 @@ void RuvoGameController::GameOver1() {
   Object* screen = gameOverCanvas.get();
   if (!screen) return;
   screen->setActive(true);
+  newBest = score > highScore;
   if (score > highScore) {
     highScore = score;
     store.setInt(keys::highScore(app().sceneName()), highScore);
   }
   setText(screen->find("Base/HighestSocre"), formatInt(highScore));
+  showResults(*screen);
   if (Object* source = soundSource.get(); source && !soundGameOver.empty())
     if (AudioSource* audio = source->getComponent<AudioSource>()) {
       audio->pitch = 1;
       audio->playOneShot(soundGameOver);
     }
+}
+
+// This run's score, whether it is a new best, its coins and wrecks, where the screen has the labels.
+void RuvoGameController::showResults(Object& screen) {
+  setText(screen.find("Base/RunScore"), formatInt(score));
+  if (Object* best = screen.find("Base/NewBest")) best->setActive(newBest);
+  setText(screen.find("Base/RunStats"),
+          "COINS " + formatInt(coinsThisRun) + "   WRECKED " + formatInt(wreckedThisRun));
+}
+
+void RuvoGameController::Wrecked() {
+  if (wreckedThisRun < std::numeric_limits<int>::max()) ++wreckedThisRun;
 }
 
 void RuvoGameController::StartGameAgain() {
@@ -232,7 +265,11 @@ void RuvoGameController::StartGameAgain() {
 
 void RuvoGameController::Restart() { app().loadScene(app().sceneName()); }
 void RuvoGameController::my() { Restart(); }
-void RuvoGameController::MainMenu() { app().loadScene(mainMenuLevelName); }
+// The menu runs at normal speed whatever the run left the time scale at (a pause leaves it 0).
+void RuvoGameController::MainMenu() {
+  app().setTimeScale(1);
+  app().loadScene(mainMenuLevelName);
+}
 void RuvoGameController::Exit() { app().quit(); }
 
 void RuvoGameController::JoyStick() {
@@ -264,6 +301,9 @@ void RuvoGameController::refreshHud() {
     show(Joystick[2], mode == 0);
     show(Joystick[3], mode == 0);
   }
+  // The input-mode buttons serve touch screens; a desktop steers by keys and gamepads in every mode.
+  if (!app().input().mobile())
+    for (std::size_t i = 0; i < 2 && i < Joystick.size(); ++i) show(Joystick[i], false);
 }
 
 void RuvoGameController::placePlayer() {
@@ -284,6 +324,7 @@ void RuvoGameController::onUpdate() {
   if (moneyactive) {
     moneyactive = false;
     store.setInt(moneyKey, store.getInt(moneyKey, 0) + 1);
+    if (coinsThisRun < std::numeric_limits<int>::max()) ++coinsThisRun;
   }
   const std::string balance = formatInt(store.getInt(moneyKey, 0));
   setText(Money.get(), balance);
@@ -297,12 +338,21 @@ void RuvoGameController::onUpdate() {
   Input& in = app().input();
   if (isGameOver) {
     if (in.buttonDown(confirmButton)) Restart();
-    if (in.buttonDown(pauseButton)) app().loadScene(mainMenuLevelName);
+    if (in.buttonDown(pauseButton)) MainMenu();
     return;
   }
   if (shown(gameCanvas))
-    if (vehicles::RuvoCar* car = playerObject.get()) car->Rotate(readSteering());
-  if (in.buttonDown(pauseButton) && shown(Canvasmenu)) {
+    if (vehicles::RuvoCar* car = playerObject.get()) {
+      bool rate = false;
+      const float d = readSteering(&rate);
+      if (rate)
+        car->Steer(d);
+      else
+        car->Rotate(d);
+    }
+  // The back key pauses only a live run with no other screen up (the open pause screen takes the key
+  // itself, to resume).
+  if (in.buttonDown(pauseButton) && shown(Canvasmenu) && runLive() && !ui(app()).anyScreenOpen()) {
     Pause(true);
     if (adsDirector) adsDirector->ShowInterstitial();
   }
@@ -312,15 +362,21 @@ float RuvoGameController::stickAngle(float horizontal, float vertical) {
   return std::atan2(horizontal, vertical) * kRadToDeg;
 }
 
-float RuvoGameController::readSteering() {
+float RuvoGameController::readSteering(bool* rate) {
   Input& in = app().input();
   const int mode = keys::get(app().store(), keys::Joystick);
   auto stick = [this] {
     const OnScreenJoystick* j = onScreenJoystick.get();
     return j ? stickAngle(j->horizontal(), j->vertical()) : 0.0f;
   };
+  if (rate) *rate = false;
   if (!in.mobile()) {
-    playerDirection = mode == 0 ? stick() : in.axis("Horizontal");
+    // Keys and gamepads steer in every stored mode; the on-screen stick still works in mode 0 while
+    // they are idle.
+    const float axis = in.axis("Horizontal");
+    const bool keys = axis != 0 || mode != 0;
+    if (rate) *rate = keys;
+    playerDirection = keys ? axis : stick();
   } else if (mode == 1) {
     // A touch exactly on the middle steers left.
     if (in.pointerHeld())
@@ -409,7 +465,10 @@ void RuvoGameController::reflect(Reflect<RuvoGameController>& r) {
       .field("xxx", &C::xxx)
       .field("chart", &C::chart)
       .field("onScreenJoystick", &C::onScreenJoystick)
-      .field("adsDirector", &C::adsDirector);
+      .field("adsDirector", &C::adsDirector)
+      .field("coinsThisRun", &C::coinsThisRun)
+      .field("wreckedThisRun", &C::wreckedThisRun)
+      .field("newBest", &C::newBest);
   r.action("StartGame", &C::StartGame)
       .action("ChangeScore", &C::ChangeScore)
       .action("ScorePerSecond", &C::ScorePerSecond)
@@ -428,7 +487,8 @@ void RuvoGameController::reflect(Reflect<RuvoGameController>& r) {
       .action("MainMenu", &C::MainMenu)
       .action("Exit", &C::Exit)
       .action("JoyStick", &C::JoyStick)
-      .action("JoyStick1", &C::JoyStick1);
+      .action("JoyStick1", &C::JoyStick1)
+      .action("Wrecked", &C::Wrecked);
 }
 
 }  // namespace sk::run

@@ -102,12 +102,18 @@ class RuvoGameController : public platform::Component {
   platform::Ref<platform::OnScreenJoystick> onScreenJoystick;
   platform::Ref<services::AdsDirector> adsDirector;
 
+  // --- this run, for the results screen ---
+  int coinsThisRun = 0;
+  int wreckedThisRun = 0;  // pursuers destroyed
+  bool newBest = false;    // the game over raised the best score
+
   // --- engine callbacks ---
   void onCreate() override;
   void onStart() override;
   void onUpdate() override;
   void onLateUpdate() override;
   void onFocus(bool focused) override;
+  void onPause(bool paused) override;
 
   // --- actions ---
   void StartGame();
@@ -129,9 +135,14 @@ class RuvoGameController : public platform::Component {
   void Exit();
   void JoyStick();
   void JoyStick1();
+  // A pursuer was destroyed (saturates).
+  void Wrecked();
+  // Whether the run is live: the player vehicle drives and no game over is up.
+  bool runLive() const;
 
-  // The steering value of this frame in the chosen input mode (every-frame step 11).
-  float readSteering();
+  // The steering value of this frame in the chosen input mode (every-frame step 11). On a desktop the
+  // keyboard and gamepad axis steers in every mode; `rate` tells that it is a turn rate, not a heading.
+  float readSteering(bool* rate = nullptr);
   // The joystick's direction in degrees clockwise from straight up; 0 at rest.
   static float stickAngle(float horizontal, float vertical);
 
@@ -144,6 +155,9 @@ class RuvoGameController : public platform::Component {
   vehicles::RuvoCar* selectedTemplate();
   void setSpawning(bool on);
   void followPlayer();
+  void showResults(platform::Object& screen);
+  bool away_ = false;        // focus lost or the app in the background, during a run
+  float scaleBeforeAway_ = 1;
 };
 
 }  // namespace sk::run

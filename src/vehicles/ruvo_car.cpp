@@ -125,14 +125,20 @@ void RuvoCar::blink() {
 
 void RuvoCar::Rotate(float r) {
   const int mode = run::keys::get(app().store(), run::keys::Joystick);
-  const float dt = app().deltaTime();
-  if ((mode == 0 || mode == 1) && r == 0) {
-    relax(object(), *this, dt);
-    playState(object(), "Move");
-  } else if (mode == 1) {
-    turn(object(), *this, r, dt, app().time());
+  if (mode == 1 || (mode == 0 && r == 0)) {
+    Steer(r);
   } else if (mode == 0) {
     faceHeading(object(), r);
+  }
+}
+
+void RuvoCar::Steer(float r) {
+  const float dt = app().deltaTime();
+  if (r == 0) {
+    relax(object(), *this, dt);
+    playState(object(), "Move");
+  } else {
+    turn(object(), *this, r, dt, app().time());
   }
 }
 
@@ -239,6 +245,7 @@ void RuvoCar::reflect(Reflect<RuvoCar>& r) {
       .field("Effect", &RuvoCar::Effect);
   reflectMotion(r);
   r.action("Rotate", &RuvoCar::Rotate)
+      .action("Steer", &RuvoCar::Steer)
       .action("DetectGround", &RuvoCar::DetectGround)
       .action("ChangeHealth", &RuvoCar::ChangeHealth)
       .action("Die", &RuvoCar::Die)

@@ -47,6 +47,8 @@ class RuvoCar : public platform::Component, public Motion {
   void onTriggerEnter(platform::Collider& other) override;
 
   void Rotate(float rotateDirection);
+  // Turns by a rate input (−1 … 1) whatever the stored input mode: keyboards and gamepads steer so.
+  void Steer(float r);
   void DetectGround();
   void ChangeHealth(float changeValue);
   void Die();

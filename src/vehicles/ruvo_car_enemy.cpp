@@ -204,6 +204,7 @@ void RuvoCarEnemy::DelayedDie() {
         anim->play();
   }
   countKill();
+  if (gc) gc->Wrecked();
   if (Object* ch = chassis.get())
     for (ObjectRef& w : wheels)
       if (w) w->setParent(ch, true);

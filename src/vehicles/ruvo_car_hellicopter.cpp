@@ -121,6 +121,7 @@ void RuvoCarHellicopter::DelayedDie() {
         anim->play();
   }
   countKill();
+  if (gc) gc->Wrecked();
   wheelsToChassis();
   explode();
 }

@@ -8,6 +8,7 @@
 #include "common/fixtures.h"
 #include "platform/physics/physics.h"
 #include "platform/store/store.h"
+#include "platform/ui/ui.h"
 #include "run/ruvo_game_controller.h"
 #include "vehicles/ruvo_car.h"
 
@@ -67,9 +68,9 @@ struct GameScene {
   }
   bool shown(const std::string& path) const { return obj(path).shown(); }
   void seconds(float s) const { app->runFrames(framesFor(s)); }
-  // Starts the run and lets the start delay run out.
+  // Starts the run as the pre-run panel's Start control does, and lets the start delay run out.
   void startAndSettle() const {
-    gc().StartGame();
+    ASSERT_TRUE(clickButton(*app, "Canvasmenu/StartPanel/Start"));
     seconds(1.1f);
   }
   int storedInt(std::string_view key, int def = 0) const { return app->store().getInt(key, def); }

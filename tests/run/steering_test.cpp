@@ -78,7 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SteerCase{"desktop keyboard left", false, 1, Source::Keyboard, {-1, 0}, NAN, -1},
         SteerCase{"desktop keyboard right", false, 1, Source::Keyboard, {1, 0}, NAN, 1},
-        SteerCase{"desktop, other mode, keyboard", false, 2, Source::Keyboard, {1, 0}, NAN, 0},
+        // On a desktop keys and gamepads steer whatever the stored mode.
+        SteerCase{"desktop, other mode, keyboard", false, 2, Source::Keyboard, {1, 0}, NAN, 1},
+        SteerCase{"desktop, joystick mode, keyboard", false, 0, Source::Keyboard, {-1, 0}, NAN, -1},
         // Full turn input from the first frame: 200°/s for 0.5 s.
         SteerCase{"touch right half", true, 1, Source::Pointer, {1000, 300}, 100, 1},
         SteerCase{"touch left half", true, 1, Source::Pointer, {100, 300}, -100, -1},

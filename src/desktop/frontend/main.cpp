@@ -10,6 +10,7 @@
 #include "desktop/audio/audio_out.h"
 #include "desktop/frontend/audio_sync.h"
 #include "desktop/frontend/bridge.h"
+#include "desktop/frontend/feed.h"
 #include "desktop/frontend/options.h"
 #include "desktop/render/renderer.h"
 #include "desktop/window/screenshot.h"
@@ -26,7 +27,6 @@ using namespace sk::desktop;
 
 namespace {
 
-constexpr int kGlfwKeyDelete = 261;  // the engine's raw key code for Delete
 // Whether analytics may record game facts: missing until the player has answered, then 0 or 1.
 constexpr const char* kAnalyticsConsentKey = "AnalyticsConsent";
 
@@ -37,28 +37,6 @@ int fail(const std::string& line) {
 
 bool inside(const UiRectArea& r, glm::vec2 p) {
   return p.x >= r.min.x && p.y >= r.min.y && p.x <= r.min.x + r.size.x && p.y <= r.min.y + r.size.y;
-}
-
-// Hands the window's input to the engine, unless the advertisement overlay takes it.
-void feedInput(platform::App& app, const MappedInput& in, bool overlayUp) {
-  platform::Input& engine = app.input();
-  engine.setScreen(in.screenSize.x, in.screenSize.y);
-  engine.setKey(kGlfwKeyDelete, in.deleteHeld);
-  const std::pair<const char*, const MappedButton*> buttons[] = {
-      {"Submit", &in.submit}, {"Cancel", &in.cancel}, {"Up", &in.up},
-      {"Down", &in.down},     {"Left", &in.left},     {"Right", &in.right}};
-  if (overlayUp) {
-    engine.setAxisRaw("Horizontal", 0);
-    for (const auto& [name, b] : buttons) engine.setButton(name, false);
-    return;
-  }
-  engine.setAxisRaw("Horizontal", in.horizontalRaw);
-  for (const auto& [name, b] : buttons) engine.setButton(name, b->held || b->wentDown);
-  if (in.pointer.wentDown) engine.setPointer(platform::PointerPhase::Down, in.pointerPosition);
-  if (in.pointer.wentUp) engine.setPointer(platform::PointerPhase::Up, in.pointerPosition);
-  if (!in.pointer.wentDown && !in.pointer.wentUp) engine.setPointer(platform::PointerPhase::Move, in.pointerPosition);
-  for (bool focused : in.focusChanges) app.reportFocus(focused);
-  for (bool paused : in.pauseChanges) app.reportPause(paused);
 }
 
 }  // namespace
