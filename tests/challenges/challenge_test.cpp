@@ -7,7 +7,8 @@
 #include <string>
 
 #include "challenges/power_up.h"
-#include "common/fixtures.h"
+#include "common/app_test.h"
+#include "common/game_rig.h"
 #include "game.h"
 #include "platform/physics/physics.h"
 #include "platform/presentation/presentation.h"
@@ -21,15 +22,12 @@ namespace {
 using challenges::Challenge;
 using challenges::ChallengeCompleted;
 
-class Ladder : public ::testing::Test {
+class Ladder : public AppTest {
  protected:
   void SetUp() override {
-    app = makeApp();
     menu = &app->createObject("Canvasmenu");
     menu->setActive(false);
-    Object& holder = app->createObject("GameController");
-    gc = &holder.addComponent<run::RuvoGameController>();
-    gc->setEnabled(false);  // only its menu canvas is read
+    gc = &addController(*app);  // only its menu canvas is read
     gc->Canvasmenu = menu->ref();
 
     Object& bar = app->createObject("Fill");
@@ -53,11 +51,7 @@ class Ladder : public ::testing::Test {
   }
 
   Store& store() { return app->store(); }
-  int get(const char* key) { return store().getInt(key, 0); }
-  void set(const char* key, int v) { store().setInt(key, v); }
-  void seconds(float s) { app->runFrames(static_cast<int>(s * 30 + 0.5f)); }
 
-  std::unique_ptr<App> app;
   run::RuvoGameController* gc = nullptr;
   Object* menu = nullptr;
   Image* fill = nullptr;

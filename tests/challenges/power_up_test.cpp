@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "common/fixtures.h"
+#include "common/app_test.h"
+#include "common/game_rig.h"
 #include "platform/physics/physics.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui.h"
@@ -19,13 +20,10 @@ using challenges::PowerUp;
 
 constexpr Vec3 kFar{500, 0, 500};
 
-class ComboMeter : public ::testing::Test {
+class ComboMeter : public AppTest {
  protected:
   void SetUp() override {
-    app = makeApp();
-    Object& holder = app->createObject("GameController");
-    gc = &holder.addComponent<run::RuvoGameController>();
-    gc->setEnabled(false);  // only its fields are used
+    gc = &addController(*app);  // only its fields are used
 
     Object& pelmo = app->createObject("PowerBar");
     pelmo.setTag("pelmo");
@@ -65,9 +63,6 @@ class ComboMeter : public ::testing::Test {
     o.addComponent<BoxCollider>();
     return o;
   }
-  int get(const char* key) { return app->store().getInt(key, 0); }
-  void set(const char* key, int v) { app->store().setInt(key, v); }
-  void seconds(float s) { app->runFrames(static_cast<int>(s * 30 + 0.5f)); }
   // Frames until the meter reads exactly `value`, at most `limit`.
   int framesUntil(float value, int limit = 200) {
     for (int i = 1; i <= limit; ++i) {
@@ -77,7 +72,6 @@ class ComboMeter : public ::testing::Test {
     return -1;
   }
 
-  std::unique_ptr<App> app;
   run::RuvoGameController* gc = nullptr;
   Image* bar = nullptr;
   Image* nearImage = nullptr;

@@ -1,11 +1,13 @@
 #include "common/fixtures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "game.h"
+#include "platform/store/store.h"
 
 namespace sk::test {
 
@@ -26,6 +28,31 @@ std::unique_ptr<App> makeApp(AppConfig config) {
     registerTestClasses(r);
   });
 }
+
+int framesFor(float seconds) { return static_cast<int>(std::lround(seconds / kFrame)); }
+
+void runSeconds(App& app, float seconds) { app.runFrames(framesFor(seconds)); }
+
+std::vector<Object*> findCopies(const App& app, const std::string& templateName, bool liveOnly) {
+  const std::string name = templateName + "(Clone)";
+  std::vector<Object*> out;
+  for (const auto& o : app.objects())
+    if (o->name() == name && !(liveOnly && o->dying())) out.push_back(o.get());
+  return out;
+}
+
+std::size_t countCopies(const App& app, const std::string& templateName, bool liveOnly) {
+  return findCopies(app, templateName, liveOnly).size();
+}
+
+std::size_t logCount(App& app, std::string_view line) {
+  const auto& lines = app.log().lines();
+  return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+int storedInt(App& app, std::string_view key) { return app.store().getInt(key, 0); }
+
+void storeInt(App& app, std::string_view key, int value) { app.store().setInt(key, value); }
 
 TempDir::TempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "skerryrun-test-XXXXXX").string();

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/app.h"
@@ -83,6 +84,23 @@ void registerTestClasses(ClassRegistry& r);
 
 // A fresh app with the test classes and the game's classes, no templates from assets, memory store.
 std::unique_ptr<App> makeApp(AppConfig config = {});
+
+// makeApp's fixed frame time: 30 frames a second of game time.
+inline constexpr float kFrame = 1.0f / 30;
+int framesFor(float seconds);
+// Runs the frames that make `seconds` of game time at the fixed frame time.
+void runSeconds(App& app, float seconds);
+
+// Copies of a template (objects named "<template>(Clone)"), in creation order; with `liveOnly`
+// without those marked for removal.
+std::vector<Object*> findCopies(const App& app, const std::string& templateName, bool liveOnly = false);
+std::size_t countCopies(const App& app, const std::string& templateName, bool liveOnly = false);
+// Log lines equal to `line`.
+std::size_t logCount(App& app, std::string_view line);
+
+// A stored whole number, 0 when absent; and setting one.
+int storedInt(App& app, std::string_view key);
+void storeInt(App& app, std::string_view key, int value);
 
 // A temporary folder removed at the end of the test.
 class TempDir {

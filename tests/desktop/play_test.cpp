@@ -12,6 +12,8 @@
 #include <stb/stb_image.h>
 
 #include "common/fixtures.h"
+#include "common/row_name.h"
+#include "common/sim_runner.h"
 #include "desktop/frontend/options.h"
 
 namespace sk::test {
@@ -46,34 +48,29 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{{"--store"}, false, "missing value after --store"},
                       OptionCase{{"--screenshot", "a.png"}, false, "--screenshot needs --seconds"},
                       OptionCase{{"--seconds", "3"}, false, "--seconds and --script go with --screenshot"},
-                      OptionCase{{"--screenshot", "a.png", "--seconds", "-1"}, false, "--seconds takes"}));
+                      OptionCase{{"--screenshot", "a.png", "--seconds", "-1"}, false, "--seconds takes"}),
+                         [](const auto& info) {
+      std::string words;
+      for (const std::string& a : info.param.args) words += a + " ";
+      return words.empty() ? std::string("NoArguments") : camelName(words);
+    });
 
 std::string playBinary() { return std::string(SK_BUILD_DIR) + "/src/desktop/skerryrun-play"; }
 
-// Runs a shell command; returns its exit status and its output (both streams).
-int shell(const std::string& cmd, std::string* out = nullptr) {
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  std::string text;
-  char buf[512];
-  while (p && fgets(buf, sizeof buf, p)) text += buf;
-  const int status = p ? pclose(p) : -1;
-  if (out) *out = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST(Play, HelpVersionAndBadArguments) {
   std::string out;
-  EXPECT_EQ(shell(playBinary() + " --help", &out), 0);
+  EXPECT_EQ(runCommand(playBinary() + " --help", &out), 0);
   EXPECT_NE(out.find("usage: skerryrun play"), std::string::npos);
-  EXPECT_EQ(shell(playBinary() + " -v", &out), 0);
+  EXPECT_EQ(runCommand(playBinary() + " -v", &out), 0);
   EXPECT_EQ(out.rfind("skerryrun ", 0), 0u);
-  EXPECT_EQ(shell(playBinary() + " --bogus", &out), 2);
+  EXPECT_EQ(runCommand(playBinary() + " --bogus", &out), 2);
   EXPECT_EQ(out, "skerryrun play: unknown argument --bogus (try --help)\n");
 }
 
 TEST(Play, WithoutADisplayOneLineAndStatusTwo) {
   std::string out;
-  EXPECT_EQ(shell("env -u DISPLAY -u WAYLAND_DISPLAY " + playBinary() + " --store :memory:", &out), 2);
+  EXPECT_EQ(runCommand("env -u DISPLAY -u WAYLAND_DISPLAY " + playBinary() + " --store :memory:", &out), 2);
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
   EXPECT_NE(out.find("no display"), std::string::npos) << out;
 }
@@ -102,7 +99,7 @@ Picture load(const std::string& path) {
 class Screenshots : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (shell("command -v xvfb-run") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    if (runCommand("command -v xvfb-run") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   }
   Picture shoot(const std::string& script, double seconds) {
     dir_.write("script.json", script);
@@ -111,7 +108,7 @@ class Screenshots : public ::testing::Test {
                             playBinary() + " --store :memory: --mute --seed 5 --scene RuvoGame --screenshot " + png +
                             " --seconds " + std::to_string(seconds) + " --script " + dir_.file("script.json");
     std::string out;
-    EXPECT_EQ(shell(cmd, &out), 0) << out;
+    EXPECT_EQ(runCommand(cmd, &out), 0) << out;
     return load(png);
   }
   TempDir dir_;

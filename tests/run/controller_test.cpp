@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "common/row_name.h"
 #include "platform/presentation/presentation.h"
 #include "platform/ui/joystick.h"
 #include "platform/ui/ui.h"
@@ -57,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"DestroyCops", 0},
                                  {"Singlerun", 0},
                                  {"TotalCombo", 3}}},
-                      SetUpCase{"a Singlerun other than 10 stays", {{"Singlerun", 3}}, {{"Singlerun", 3}}}));
+                      SetUpCase{"a Singlerun other than 10 stays", {{"Singlerun", 3}}, {{"Singlerun", 3}}}),
+                         RowName());
 
 TEST(ControllerSetUp, TimeScaleBestScoreCanvasesAndPlacement) {
   GameScene g([](Store& s) { s.setInt("RuvoGameHighScore", 37); });
@@ -96,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Table, StoredVehicleIndex,
                          ::testing::Values(VehicleIndexCase{-3, "PlayerCar(Clone)"},
                                            VehicleIndexCase{0, "PlayerCar(Clone)"},
                                            VehicleIndexCase{1, "PlayerCar1(Clone)"},
-                                           VehicleIndexCase{7, "PlayerCar1(Clone)"}));
+                                           VehicleIndexCase{7, "PlayerCar1(Clone)"}),
+                         [](const auto& info) { return "Row" + std::to_string(info.index) + camelName(info.param.vehicle); });
 
 struct ScoreCase {
   const char* name;
@@ -126,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ScoreCase{"one start", 1, 1, {{0.5f, 0}, {1.5f, 1}, {2.5f, 2}, {5.5f, 5}}},
                       ScoreCase{"two starts tick twice", 2, 1, {{0.5f, 0}, {1.5f, 2}, {5.5f, 10}}},
                       ScoreCase{"three points a tick", 1, 3, {{1.5f, 3}, {3.5f, 9}}},
-                      ScoreCase{"no clock at zero", 1, 0, {{5.5f, 0}}}));
+                      ScoreCase{"no clock at zero", 1, 0, {{5.5f, 0}}}),
+                         RowName());
 
 TEST(StartGame, SwitchesSpawningOnShowsTheHudAndMakesTheReadyGoEffect) {
   GameScene g;
@@ -293,7 +297,8 @@ TEST_P(Death, ContinueOfferOrGameOverAfterTheDelayAtHalfSpeed) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Death,
                          ::testing::Values(DeathCase{"continue still available", 0, "Countdown1/Offer"},
-                                           DeathCase{"continue used", 1, "gameOverCanvas"}));
+                                           DeathCase{"continue used", 1, "gameOverCanvas"}),
+                         RowName());
 
 TEST(Death, ContinueGivesAThreeHealthVehicleAndTheNextDeathEndsTheRun) {
   GameScene g;
@@ -368,7 +373,11 @@ TEST_P(GameOverScreen, StoresANewBestOnlyWhenHigher) {
 
 INSTANTIATE_TEST_SUITE_P(Table, GameOverScreen,
                          ::testing::Values(BestCase{0, 5, 5}, BestCase{7, 5, 7}, BestCase{5, 5, 5},
-                                           BestCase{0, 0, 0}));
+                                           BestCase{0, 0, 0}),
+                         [](const auto& info) {
+                           const auto& c = info.param;
+                           return "Best" + std::to_string(c.storedBest) + "Score" + std::to_string(c.score);
+                         });
 
 TEST(GameOverScreen, TheBestScoreIsKeptPerSceneName) {
   GameScene g([](Store& s) { s.setInt("OtherHighScore", 99); });
@@ -433,7 +442,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   g.gc().GameOver1();
                                   press(g, "Cancel");
                                 },
-                                "StartMenu"}));
+                                "StartMenu"}),
+                         RowName());
 
 TEST(Leaving, ExitQuitsTheApp) {
   GameScene g;
@@ -470,7 +480,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ChallengeHeader,
                                                          "Fill the combo meter 4 times in one run"},
                                            ChallengeCase{20, "CHALLENGE 21", "Destroy 50 cops in total"},
                                            ChallengeCase{21, "CHALLENGE 22", "ALL CHALLENGES COMPLETE"},
-                                           ChallengeCase{-1, "CHALLENGE 0", "ALL CHALLENGES COMPLETE"}));
+                                           ChallengeCase{-1, "CHALLENGE 0", "ALL CHALLENGES COMPLETE"}),
+                         [](const auto& info) { return "Stored" + numberName(info.param.stored); });
 
 TEST(Hud, CoinsAndTheCoinVideoButton) {
   GameScene g([](Store& s) { s.setInt("Money", 7); });
@@ -539,7 +550,8 @@ TEST_P(StoreReset, DeleteKeyClearsOnlyWithDev) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StoreReset,
-                         ::testing::Values(ResetCase{false, false}, ResetCase{true, true}));
+                         ::testing::Values(ResetCase{false, false}, ResetCase{true, true}),
+                         [](const auto& info) { return info.param.devMode ? "DevMode" : "Player"; });
 
 }  // namespace
 }  // namespace sk::test

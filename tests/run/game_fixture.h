@@ -1,9 +1,12 @@
 // The real game scene on a fresh app, and small helpers to drive it frame by frame at 30 fps.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/fixtures.h"
 #include "platform/physics/physics.h"
@@ -14,27 +17,19 @@
 
 namespace sk::test {
 
-inline constexpr float kFrame = 1.0f / 30;
-
-inline int framesFor(float seconds) { return static_cast<int>(std::lround(seconds / kFrame)); }
-
-// An app with the game's classes and the asset templates (files of other rooms that are refused do
-// not matter here).
+// An app with the game's classes and the shipped templates, every one of which loads.
 inline std::unique_ptr<App> makeGameApp(AppConfig config = {}) {
   auto app = makeApp(std::move(config));
-  app->loadTemplateFolder(std::string(SK_ASSET_DIR) + "/templates");
+  EXPECT_EQ(app->loadTemplateFolder(std::string(SK_ASSET_DIR) + "/templates"), std::vector<std::string>{});
   return app;
 }
 
-// A box collider whose size the physics sees: the collider is switched off and on after the fields
-// are set, since a collider's shape is taken when it enters the world (and when its object moves).
+// A box collider with its size and centre set.
 inline BoxCollider& addBox(Object& o, Vec3 size, Vec3 center = {0, 0, 0}, bool trigger = false) {
   auto& box = o.addComponent<BoxCollider>();
   box.size = size;
   box.center = center;
   box.isTrigger = trigger;
-  box.setEnabled(false);
-  box.setEnabled(true);
   return box;
 }
 
@@ -55,7 +50,7 @@ struct GameScene {
   explicit GameScene(const std::function<void(Store&)>& before = {}, AppConfig config = {})
       : app(makeGameApp(std::move(config))) {
     if (before) before(app->store());
-    app->loadScene("RuvoGame");
+    EXPECT_TRUE(app->loadScene("RuvoGame"));
     app->frame();
   }
 
@@ -67,7 +62,7 @@ struct GameScene {
     return *o;
   }
   bool shown(const std::string& path) const { return obj(path).shown(); }
-  void seconds(float s) const { app->runFrames(framesFor(s)); }
+  void seconds(float s) const { runSeconds(*app, s); }
   // Starts the run as the pre-run panel's Start control does, and lets the start delay run out.
   void startAndSettle() const {
     ASSERT_TRUE(clickButton(*app, "Canvasmenu/StartPanel/Start"));

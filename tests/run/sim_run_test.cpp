@@ -7,15 +7,11 @@
 #include <nlohmann/json.hpp>
 
 #include "common/fixtures.h"
+#include "common/sim_runner.h"
 
 namespace sk::test {
 namespace {
 
-int runSim(const std::string& args) {
-  const std::string cmd = std::string(SK_BUILD_DIR) + "/src/skerryrun-sim " + args + " >/dev/null 2>&1";
-  const int status = std::system(cmd.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 const nlohmann::json* component(const nlohmann::json& dump, const std::string& type,
                                 std::string* objectName = nullptr, const nlohmann::json** object = nullptr) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/presentation/presentation.h"
+#include "common/row_name.h"
 #include "platform/ui/joystick.h"
 #include "run/game_fixture.h"
 
@@ -90,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         SteerCase{"stick left: heading -90", false, 0, Source::Stick, {-1, 0}, -90, -1},
         SteerCase{"stick up and right: heading 45", true, 0, Source::Stick, {0.5f, 0.5f}, 45, 1},
         SteerCase{"stick at rest keeps the heading", true, 0, Source::Nothing, {0, 0}, NAN, 0},
-        SteerCase{"phone, other mode: last direction kept", true, 2, Source::Pointer, {1000, 300}, NAN, 0}));
+        SteerCase{"phone, other mode: last direction kept", true, 2, Source::Pointer, {1000, 300}, NAN, 0}),
+                         RowName());
 
 TEST(Steering, KeyboardInJoysticklessModesOnDesktopFollowsTheAxis) {
   GameScene g;  // first launch: mode 1

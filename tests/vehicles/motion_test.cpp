@@ -6,9 +6,11 @@
 
 #include <cmath>
 
+#include "common/row_name.h"
 #include "platform/physics/physics.h"
 #include "platform/presentation/presentation.h"
 #include "platform/store/store.h"
+#include "common/game_rig.h"
 #include "run/game_fixture.h"
 #include "world/ruvo_obstacle.h"
 
@@ -25,8 +27,7 @@ struct Rig {
   Object* plane = nullptr;
 
   Rig() {
-    Object& c = app->createObject("Controller");
-    gc = &c.addComponent<run::RuvoGameController>();
+    gc = &addController(*app);
     plane = &app->createObject("Plane");
     gc->groundObject = plane->ref();  // shown: no ground following
     gc->groundLayer = 1 << 8;
@@ -192,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ChaseCase{"target inside the dead zone", {2, 0, 30}, 10, 1, 0},
                       ChaseCase{"target exactly behind", {0, 0, -30}, 0, 1, 0},
                       ChaseCase{"joystick mode: ±1 is a heading of ±1°", {-20, 0, 20}, 10, 0, -1},
-                      ChaseCase{"another mode: no turning", {20, 0, 20}, 10, 2, 0}));
+                      ChaseCase{"another mode: no turning", {20, 0, 20}, 10, 2, 0}),
+                         RowName());
 
 struct FeelerCase {
   const char* name;
@@ -238,7 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FeelerCase{"both feelers: the right one wins", 0, 3, "obstacle", true, -1},
                       FeelerCase{"between the feelers: unseen", 0, 0.6f, "obstacle", true, 1},
                       FeelerCase{"a plain box stops the feeler only", 1, 0.6f, "box", true, 1},
-                      FeelerCase{"avoidance off", 1, 0.6f, "obstacle", false, 1}));
+                      FeelerCase{"avoidance off", 1, 0.6f, "obstacle", false, 1}),
+                         RowName());
 
 TEST(Motion, ThePlayerVehicleNeverSteersItself) {
   Rig rig;
@@ -276,7 +279,8 @@ INSTANTIATE_TEST_SUITE_P(Table, GroundFollowing,
                          ::testing::Values(GroundCase{"plane shown", true, 1, 3},
                                            GroundCase{"no ground at all", false, NAN, 0.1f},
                                            GroundCase{"ground at 1", false, 1, 1.1f},
-                                           GroundCase{"ground out of reach is missed", false, -20, 0.1f}));
+                                           GroundCase{"ground out of reach is missed", false, -20, 0.1f}),
+                         RowName());
 
 TEST(GroundFollowing, TheBodyPitchesToTheSlopeAhead) {
   Rig rig;

@@ -1,19 +1,12 @@
-// The pursuit car on a small fixture: a controller whose run is on, a still player vehicle, a combo
-// meter whose state the tests set, and cars built in code. Fixed frame time 1/30 s.
+// The pursuit car on the pursuers' fixture, with cars built in code. Fixed frame time 1/30 s.
 #include "vehicles/ruvo_car_enemy.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "challenges/power_up.h"
-#include "common/fixtures.h"
-#include "platform/physics/physics.h"
-#include "platform/presentation/presentation.h"
-#include "platform/store/store.h"
-#include "platform/ui/ui.h"
-#include "run/ruvo_game_controller.h"
-#include "vehicles/ruvo_car.h"
+#include "common/pursuer_rig.h"
+#include "common/row_name.h"
 
 namespace sk::test {
 namespace {
@@ -21,87 +14,11 @@ namespace {
 using vehicles::RuvoCar;
 using vehicles::RuvoCarEnemy;
 
-constexpr float kDt = 1.0f / 30;
-
-class PursuitCar : public ::testing::Test {
+class PursuitCar : public PursuerRig {
  protected:
-  void SetUp() override {
-    app = makeApp();
-    Object& holder = app->createObject("GameController");
-    gc = &holder.addComponent<run::RuvoGameController>();
-    gc->setEnabled(false);  // the run is driven by the tests
-    gc->gameStarted = true;
-    gc->startDelay = 0;
-    Object& ground = app->createObject("Ground");  // a shown ground plane: no ground probing
-    gc->groundObject = ground.ref();
-
-    Object& meterObj = app->createObject("PowerUp");
-    meter = &meterObj.addComponent<challenges::PowerUp>();
-    meter->setEnabled(false);  // the tests set PowerActive
-    Object& count = app->createObject("combocount");
-    count.addComponent<Text>();
-    comboAnimation = &count.addComponent<Animation>();
-    meter->combocount = count.ref();
-    Object& near = app->createObject("Near");
-    nearImage = &near.addComponent<Image>();
-    meter->ground = near.ref();
-
-    player = &app->createObject("Player");
-    player->setTag("Player");
-    player->setPosition({0, 0, 50});
-    auto& car = player->addComponent<RuvoCar>();
-    car.setEnabled(false);  // stands still; it is only the chase target and a contact
-    player->addComponent<BoxCollider>().size = {1, 1, 1};
-    gc->playerObject = Ref<RuvoCar>(&car);
-
-    effect = &app->createTemplate("Spark");
-    boom = &app->createTemplate("Boom");
-  }
-
   RuvoCarEnemy& cop(Vec3 at = {0, 0, 0}, const std::string& tag = "Enemy") {
-    Object& o = app->createObject("Cop");
-    o.setTag(tag);
-    o.setPosition(at);
-    app->createObject("Base", &o);
-    auto& box = o.addComponent<BoxCollider>();
-    box.isTrigger = true;
-    auto& c = o.addComponent<RuvoCarEnemy>();
-    for (int i = 0; i < 3; ++i) {
-      Object& p = app->createObject("Particle" + std::to_string(i), &o);
-      p.setActive(false);
-      c.Particle.push_back(p.ref());
-    }
-    c.hitEffect = effect->ref();
-    c.deathEffect = boom->ref();
-    c.chaseAngleRange = {0, 0};
-    return c;
+    return make<RuvoCarEnemy>("Cop", at, tag);
   }
-  // A contact as the physics delivers it, from an object with this tag.
-  void touch(RuvoCarEnemy& c, const std::string& tag) {
-    Object& o = app->createObject("Toucher");
-    o.setTag(tag);
-    o.setPosition({1000, 0, 1000});
-    c.onTriggerEnter(o.addComponent<SphereCollider>());
-    o.destroy();
-  }
-  std::size_t copiesOf(const std::string& name) const {
-    std::size_t n = 0;
-    for (auto& o : app->objects())
-      if (o->name() == name + "(Clone)") ++n;
-    return n;
-  }
-  int get(const char* key) { return app->store().getInt(key, 0); }
-  void set(const char* key, int v) { app->store().setInt(key, v); }
-  void seconds(float s) { app->runFrames(static_cast<int>(s * 30 + 0.5f)); }
-
-  std::unique_ptr<App> app;
-  run::RuvoGameController* gc = nullptr;
-  challenges::PowerUp* meter = nullptr;
-  Animation* comboAnimation = nullptr;
-  Image* nearImage = nullptr;
-  Object* player = nullptr;
-  Object* effect = nullptr;
-  Object* boom = nullptr;
 };
 
 // --- contacts and damage ---------------------------------------------------------------------------
@@ -150,7 +67,11 @@ TEST_P(PursuitCarHits, TheHitEffectNeedsHealthForOneMoreHit) {
 
 INSTANTIATE_TEST_SUITE_P(Table, PursuitCarHits,
                          ::testing::Values(HitCase{10, 1, 8}, HitCase{4, 1, 2}, HitCase{1, 1, 0},
-                                           HitCase{10, 3, 2}, HitCase{10, 5, 0}));
+                                           HitCase{10, 3, 2}, HitCase{10, 5, 0}),
+                         [](const auto& info) {
+                           return "Health" + std::to_string(static_cast<int>(info.param.health)) + "Damage" +
+                                  std::to_string(info.param.damage);
+                         });
 
 TEST_F(PursuitCar, ASecondContactInTheHurtWindowOnlyChangesTheSpeedZone) {
   RuvoCarEnemy& car = cop();
@@ -397,7 +318,7 @@ TEST_F(PursuitCar, WithoutAPlayerVehicleItKeepsDrivingStraight) {
   gc->playerObject.reset();
   seconds(1);
   EXPECT_NEAR(car.object().eulerAngles().y, 0, 1e-3);
-  EXPECT_NEAR(car.object().position().z, 10 + 10 * kDt, 0.05f);
+  EXPECT_NEAR(car.object().position().z, 10 + 10 * kFrame, 0.05f);
 }
 
 TEST_F(PursuitCar, NothingMovesWhileTheRunIsNotStarted) {

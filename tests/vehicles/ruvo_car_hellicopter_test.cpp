@@ -4,14 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "vehicles/flying_pursuer_rig.h"
+#include "common/pursuer_rig.h"
+#include "common/row_name.h"
 
 namespace sk::test {
 namespace {
 
 using vehicles::RuvoCarHellicopter;
 
-class Hellicopter : public FlyingPursuerRig {
+class Hellicopter : public PursuerRig {
  protected:
   RuvoCarHellicopter& heli(Vec3 at = {10, 0, 0}) {
     RuvoCarHellicopter& h = make<RuvoCarHellicopter>("Hellicopter", at);
@@ -23,9 +24,8 @@ class Hellicopter : public FlyingPursuerRig {
     return h;
   }
   Object* launched() const {
-    for (auto& o : app->objects())
-      if (o->name() == "missile 1(Clone)") return o.get();
-    return nullptr;
+    const std::vector<Object*> copies = findCopies(*app, "missile 1");
+    return copies.empty() ? nullptr : copies.front();
   }
   Object* missile = nullptr;
 };
@@ -164,8 +164,6 @@ TEST_F(Hellicopter, DestroyedInsideTheTestingVolumeItClearsTheMetersProximity) {
   zone.setTag("testing");
   zone.setPosition(h.object().position());
   zone.addComponent<BoxCollider>().size = {20, 20, 20};
-  zone.setActive(false);  // the physics reads the new size when it comes on again
-  zone.setActive(true);
   app->runFrames(2);
   ASSERT_TRUE(h.checkdestroy);
   h.Die();
@@ -204,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(Table, HellicopterContacts,
                          ::testing::Values(ContactCase{"Enemy", 9}, ContactCase{"Player", 9},
                                            ContactCase{"Enemy1", 9}, ContactCase{"Enemy2", 10},
                                            ContactCase{"Enemy3", 10}, ContactCase{"Enemy7", 10},
-                                           ContactCase{"123", 10}, ContactCase{"Untagged", 10}));
+                                           ContactCase{"123", 10}, ContactCase{"Untagged", 10}),
+                         [](const auto& info) { return std::string(info.param.tag); });
 
 }  // namespace
 }  // namespace sk::test

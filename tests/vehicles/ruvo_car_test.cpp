@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "garage/ruvo_shop.h"
+#include "common/row_name.h"
 #include "platform/presentation/presentation.h"
 #include "platform/ui/ui.h"
 #include "run/game_fixture.h"
@@ -12,13 +13,6 @@ namespace sk::test {
 namespace {
 
 using vehicles::RuvoCar;
-
-std::size_t countNamed(App& app, const std::string& name) {
-  std::size_t n = 0;
-  for (auto& o : app.objects())
-    if (o->name() == name && !o->dying()) ++n;
-  return n;
-}
 
 // A pursuer touches the player vehicle for one frame, then goes.
 void bump(GameScene& g, const std::string& tag = "Enemy", const std::string& name = "Pursuer",
@@ -60,7 +54,7 @@ TEST(PlayerHits, HealthFourDamageOneSequence) {
     bump(g);
     const Step& s = steps[i];
     EXPECT_EQ(g.car->health, s.health) << "hit " << i + 1;
-    EXPECT_EQ(countNamed(*g.app, "Spark(Clone)"), s.sparks) << "hit " << i + 1;
+    EXPECT_EQ(countCopies(*g.app, "Spark", true), s.sparks) << "hit " << i + 1;
     EXPECT_EQ(gc.healthcount, s.healthcount);
     EXPECT_FALSE(gc.Health[i ? 3 - i : 3]->activeSelf());  // icons go from the last one down
     EXPECT_EQ(g.obj("healthCanvas/Text").getComponent<Text>()->text, s.label);
@@ -74,7 +68,7 @@ TEST(PlayerHits, HealthFourDamageOneSequence) {
   EXPECT_TRUE(gc.Health[0]->activeSelf());
   bump(g);  // the fourth hit kills
   EXPECT_EQ(g.player(), nullptr);
-  EXPECT_EQ(countNamed(*g.app, "Spark(Clone)"), 2u);
+  EXPECT_EQ(countCopies(*g.app, "Spark", true), 2u);
   EXPECT_FALSE(gc.Health[0]->activeSelf());
   EXPECT_EQ(g.app->timeScale(), 0.5f);
 }
@@ -110,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Table, HitTags,
                                            TagCase{"Enemy3", "Heli", 3}, TagCase{"Enemy", "x", 3},
                                            TagCase{"Enemy1", "x", 3}, TagCase{"Enemy6", "x", 3},
                                            TagCase{"Enemy8", "x", 4}, TagCase{"CollectCoin", "x", 4},
-                                           TagCase{"Untagged", "missile(Clone)", 4}));
+                                           TagCase{"Untagged", "missile(Clone)", 4}),
+                         [](const auto& info) { return camelName(std::string(info.param.tag) + " " + info.param.name); });
 
 TEST(PlayerHits, NoHitsInTheFirstThreeSeconds) {
   GameScene g;
@@ -145,7 +140,7 @@ TEST(PlayerHealth, DiesOnceSoGameOverComesOnce) {
   g.car->ChangeHealth(-1);
   makePursuer(*g.app, g.car->object().position());
   g.app->frame();
-  EXPECT_EQ(countNamed(*g.app, "Boom(Clone)"), 1u);
+  EXPECT_EQ(countCopies(*g.app, "Boom", true), 1u);
   EXPECT_EQ(g.gc().healthcount, 2);  // one icon only
   EXPECT_EQ(g.player(), nullptr);
   g.seconds(2.5f);
@@ -165,7 +160,7 @@ TEST(PlayerHealth, MoreHitsThanIcons) {
 
 TEST(PlayerHealth, AContinueVehicleHasThreeHealthAndAFullBar) {
   auto app = makeGameApp();
-  app->loadScene("RuvoGame");
+  ASSERT_TRUE(app->loadScene("RuvoGame"));
   app->frame();
   Object& copy = app->instantiate(*app->templateNamed("PlayerCar"));
   auto* car = copy.getComponent<RuvoCar>();

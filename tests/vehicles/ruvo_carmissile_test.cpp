@@ -7,7 +7,8 @@
 
 #include <cmath>
 
-#include "vehicles/flying_pursuer_rig.h"
+#include "common/pursuer_rig.h"
+#include "common/row_name.h"
 
 namespace sk::test {
 namespace {
@@ -16,7 +17,7 @@ using vehicles::HomingMissile;
 using vehicles::RuvoCarmissile;
 using vehicles::RuvoCarmissile1;
 
-class Missile : public FlyingPursuerRig {
+class Missile : public PursuerRig {
  protected:
   template <class M>
   M& missile(Vec3 at = {0, 0, 0}, const std::string& name = "missile(Clone)") {
@@ -120,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Table, MissileKills,
                          ::testing::Values(KillCase{"timed, combo", true, true},
                                            KillCase{"timed, no combo", false, true},
                                            KillCase{"untimed, combo", true, false},
-                                           KillCase{"untimed, no combo", false, false}));
+                                           KillCase{"untimed, no combo", false, false}),
+                         RowName());
 
 TEST_F(Missile, ItDiesOnceWhateverHitsItAfterwards) {
   meter->PowerActive = true;
@@ -181,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
         LatchCase{"Player while hurt: latched, no damage", true, {{0, "Enemy"}, {1, "Player"}}, 9, 2},
         LatchCase{"no latch on the timed class", false, {{0, "Enemy1"}, {5, "Enemy1"}}, 8, 0},
         LatchCase{"others do not count", true, {{0, "Enemy2"}, {1, "123"}, {2, "Untagged"}}, 10, 0}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    RowName());
 
 TEST_F(Missile, TheLatchOpensTenSecondsAfterItsFirstContactWhateverCameLater) {
   RuvoCarmissile& m = missile<RuvoCarmissile>();
@@ -225,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MissileHoming,
                                            HomingCase{"behind, to the left", {-1, 0, -30}, 0, -1},
                                            HomingCase{"within two units", {1.2f, 0, 1}, 0, 1},
                                            HomingCase{"inside the dead zone", {3, 0, 100}, 5, 0}),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         RowName());
 
 TEST_F(Missile, ItHomesOnThePlayerAndExplodesOnContact) {
   player->setPosition({25, 0, 25});
@@ -268,7 +270,10 @@ INSTANTIATE_TEST_SUITE_P(Table, MissileAnimation,
                                            AnimationCase{"Enemy3", -1, "Skid"},
                                            AnimationCase{"Enemy3", 0, "Move"},
                                            AnimationCase{"Enemy2", 1, "Idle"},
-                                           AnimationCase{"Enemy2", 0, "Idle"}));
+                                           AnimationCase{"Enemy2", 0, "Idle"}),
+                         [](const auto& info) {
+                           return std::string(info.param.tag) + (info.param.input > 0 ? "Right" : info.param.input < 0 ? "Left" : "Straight");
+                         });
 
 }  // namespace
 }  // namespace sk::test

@@ -1,9 +1,10 @@
-// The small world behaviours: removal by distance (and its pause without a player vehicle), by time,
-// on leaving a Destroy volume; movo's flight and its drops; speeddown following the player; Default.
+// The small world behaviours: removal by time and on leaving a Destroy volume; movo's flight and its
+// drops; speeddown following the player; Default. Removal by distance: player_distance_test.cpp.
 #include "world/destroy_with_player_distone.h"
 
 #include <gtest/gtest.h>
 
+#include "common/row_name.h"
 #include "world/default.h"
 #include "world/destroy.h"
 #include "world/movo.h"
@@ -17,37 +18,6 @@ namespace {
 using namespace sk::world;
 
 class SmallBehaviours : public WorldRig {};
-
-struct DistanceCase {
-  float distance;
-  bool withPlayer;
-  bool removed;
-};
-class DistanceRemoval : public SmallBehaviours, public ::testing::WithParamInterface<DistanceCase> {};
-
-TEST_P(DistanceRemoval, AtAHundredUnitsFromThePlayerVehicleTheObjectGoes) {
-  const DistanceCase& c = GetParam();
-  player->setPosition({5, 0, 5});
-  if (!c.withPlayer) {
-    player->destroy();
-    app->frame();
-  }
-  Object& o = app->createObject("Far");
-  o.setPosition(Vec3(5, 0, 5) + glm::normalize(Vec3(-2, 1, 2)) * c.distance);
-  auto& d = o.addComponent<DestroyWithPlayerDistone>();
-  d.dist = 50;
-  const ObjectRef ref = o.ref();
-  app->runFrames(2);
-  EXPECT_EQ(!ref, c.removed) << c.distance;
-  if (!c.withPlayer && ref) {
-    EXPECT_FLOAT_EQ(d.dist, 50) << "the last distance stands";
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, DistanceRemoval,
-                         ::testing::Values(DistanceCase{100, true, true}, DistanceCase{99.9f, true, false},
-                                           DistanceCase{1000, true, true}, DistanceCase{100, false, false},
-                                           DistanceCase{1000, false, false}));
 
 struct TimeCase {
   float lifetime;
@@ -71,14 +41,14 @@ TEST_P(TimedRemoval, TheObjectGoesItsLifetimeAfterItsFirstFrame) {
 // Its first frame starts the clock; the removal comes at the end of the frame by which it ran out.
 INSTANTIATE_TEST_SUITE_P(Table, TimedRemoval,
                          ::testing::Values(TimeCase{0, 1}, TimeCase{1, 31}, TimeCase{0.5f, 16},
-                                           TimeCase{-2, 1}));
+                                           TimeCase{-2, 1}),
+                         [](const auto& info) { return "Row" + std::to_string(info.index) + "Frames" + std::to_string(info.param.framesAlive); });
 
 TEST_F(SmallBehaviours, WhateverLeavesADestroyVolumeIsRemovedThePlayerVehicleToo) {
   Object& border = app->createObject("Border");
   auto& box = border.addComponent<BoxCollider>();
   box.isTrigger = true;
   box.size = {20, 20, 20};
-  refresh(border);
   border.addComponent<Destroy>();
   Object& rock = thing("Rock", {5, 0, 0});
   Object& stays = thing("Stays", {-5, 0, 0});
@@ -97,7 +67,6 @@ TEST_F(SmallBehaviours, ARemovedObjectNeverLeavesSoItIsNotRemovedAgain) {
   auto& box = border.addComponent<BoxCollider>();
   box.isTrigger = true;
   box.size = {20, 20, 20};
-  refresh(border);
   auto& d = border.addComponent<Destroy>();
   Object& rock = thing("Rock", {5, 0, 0});
   app->runFrames(2);
@@ -167,13 +136,23 @@ TEST_F(SmallBehaviours, SpeeddownKeepsItsObjectOnThePlayerPositionOnly) {
   EXPECT_NEAR(glm::distance(zone.position(), Vec3(3, -5, 9)), 0, 1e-4) << "stays without a player";
 }
 
-TEST_F(SmallBehaviours, DefaultDoesNothing) {
-  Object& o = app->createObject("Marker");
-  o.setPosition({1, 2, 3});
-  o.addComponent<Default>();
-  app->runFrames(5);
-  EXPECT_EQ(o.position(), Vec3(1, 2, 3));
+// Default marks a place in a scene (a spawn point): scene files name it, it takes no fields and it
+// leaves its object where the file put it.
+TEST(Default, AMarkerThatScenesNameWithoutFields) {
+  TempDir dir;
+  dir.write("marker.json",
+            R"({"objects": [{"name": "Marker", "position": [1, 2, 3], "components": [{"type": "Default"}]}]})");
+  dir.write("bad.json",
+            R"({"objects": [{"name": "Marker", "components": [{"type": "Default", "fields": {"speed": 1}}]}]})");
+  auto app = makeApp();
   EXPECT_TRUE(app->classes().find("Default"));
+  ASSERT_EQ(app->loadSceneFile(dir.file("marker.json")), "");
+  Object* o = app->findObject("Marker");
+  ASSERT_NE(o, nullptr);
+  EXPECT_NE(o->getComponent<Default>(), nullptr);
+  app->runFrames(5);
+  EXPECT_EQ(o->position(), Vec3(1, 2, 3));
+  EXPECT_EQ(app->loadSceneFile(dir.file("bad.json")), dir.file("bad.json") + ": Marker: Default.speed: unknown field");
 }
 
 }  // namespace

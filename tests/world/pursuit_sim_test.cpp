@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/fixtures.h"
+#include "common/sim_runner.h"
 
 namespace sk::test {
 namespace {
@@ -19,18 +20,6 @@ using nlohmann::json;
 constexpr double kStartAt = 1.0;  // the script taps Start here
 constexpr double kSeconds = 75;
 
-std::string simBinary() { return std::string(SK_BUILD_DIR) + "/src/skerryrun-sim"; }
-
-int runSim(const std::string& args) {
-  const std::string cmd = simBinary() + " " + args + " > /dev/null 2>&1";
-  const int status = std::system(cmd.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-json readJson(const std::string& path) {
-  std::ifstream in(path);
-  return json::parse(in, nullptr, false);
-}
 
 const json* objectNamed(const json& dump, const std::string& name) {
   for (const json& o : dump["objects"])

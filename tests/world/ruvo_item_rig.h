@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "common/fixtures.h"
+#include "common/app_test.h"
+#include "common/game_rig.h"
 #include "platform/physics/physics.h"
 #include "platform/presentation/presentation.h"
 #include "run/ruvo_game_controller.h"
@@ -15,17 +17,10 @@
 
 namespace sk::test {
 
-class WorldRig : public ::testing::Test {
+class WorldRig : public AppTest {
  protected:
   void SetUp() override {
-    app = makeApp();
-    Object& holder = app->createObject("GameController");
-    holder.setTag("GameController");
-    gc = &holder.addComponent<run::RuvoGameController>();
-    gc->setEnabled(false);
-    gc->gameStarted = true;
-    Object& ground = app->createObject("Ground");
-    gc->groundObject = ground.ref();
+    gc = &addController(*app, {.runOn = true});
 
     Object& counter = app->createObject("CoinCounter");
     counter.setTag("CollectCoin");
@@ -39,29 +34,14 @@ class WorldRig : public ::testing::Test {
     auto& box = player->addComponent<BoxCollider>();
     box.isTrigger = true;
     box.size = {2, 2, 4};
-    refresh(*player);
     gc->playerObject = Ref<vehicles::RuvoCar>(car);
     app->frame();
   }
 
-  std::size_t copiesOf(const std::string& templateName) const {
-    std::size_t n = 0;
-    for (auto& o : app->objects())
-      if (o->name() == templateName + "(Clone)") ++n;
-    return n;
-  }
   Object* firstCopyOf(const std::string& templateName) const {
-    for (auto& o : app->objects())
-      if (o->name() == templateName + "(Clone)") return o.get();
-    return nullptr;
+    const std::vector<Object*> copies = findCopies(*app, templateName);
+    return copies.empty() ? nullptr : copies.front();
   }
-  // The physics reads a collider's shape when it comes on (and when its object moves): fields set
-  // after adding one in code take effect through this.
-  static void refresh(Object& o) {
-    o.setActive(false);
-    o.setActive(true);
-  }
-  void seconds(float s) { app->runFrames(static_cast<int>(s * 30 + 0.5f)); }
   // A contact as the physics delivers it, from `other`'s first collider.
   static void enter(Component& c, Object& other) { c.onTriggerEnter(*other.getComponent<Collider>()); }
   static void leave(Component& c, Object& other) { c.onTriggerExit(*other.getComponent<Collider>()); }
@@ -73,7 +53,6 @@ class WorldRig : public ::testing::Test {
     return o;
   }
 
-  std::unique_ptr<App> app;
   run::RuvoGameController* gc = nullptr;
   Animation* coinAnimation = nullptr;
   Object* player = nullptr;

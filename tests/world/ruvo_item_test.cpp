@@ -28,7 +28,6 @@ class Coin : public WorldRig {
     auto& sphere = o.addComponent<SphereCollider>();
     sphere.isTrigger = true;
     sphere.radius = 0.6f;
-    refresh(o);
     sound = &o.addComponent<AudioSource>();
     sound->playOnAwake = false;
     sound->clip = "coin";
@@ -112,29 +111,6 @@ TEST_F(Coin, TheMessageAndItsTargetAreSettings) {
   EXPECT_EQ(gc->score, 0);
   EXPECT_TRUE(gc->moneyactive);
 }
-
-struct DistanceCase {
-  float distance;
-  bool removed;
-};
-class CoinDistance : public Coin, public ::testing::WithParamInterface<DistanceCase> {};
-
-TEST_P(CoinDistance, ItGoesAtAHundredUnitsFromThePlayer) {
-  const DistanceCase& c = GetParam();
-  player->setPosition({0, 0, 0});
-  const Vec3 dir = glm::normalize(Vec3(3, 4, 12));
-  RuvoItem& item = coin(dir * c.distance);
-  const ObjectRef ref = item.object().ref();
-  app->runFrames(2);
-  EXPECT_EQ(!ref, c.removed) << c.distance;
-  if (ref) {
-    EXPECT_NEAR(item.dist, c.distance, 1e-3);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, CoinDistance,
-                         ::testing::Values(DistanceCase{100, true}, DistanceCase{99.9f, false},
-                                           DistanceCase{250, true}, DistanceCase{20, false}));
 
 TEST_F(Coin, WithoutAPlayerVehicleNothingIsCollectedOrRemoved) {
   RuvoItem& far = coin({500, 0, 0});

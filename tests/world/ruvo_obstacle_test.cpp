@@ -142,26 +142,6 @@ TEST_F(Obstacle, ThroughThePhysicsAPursuitCarParkedOnItIsWornDownAndExplodes) {
   EXPECT_FALSE(ref);
 }
 
-struct DistanceCase {
-  float distance;
-  bool withPlayer;
-  bool removed;
-};
-class ObstacleDistance : public Obstacle, public ::testing::WithParamInterface<DistanceCase> {};
-
-TEST_P(ObstacleDistance, ItGoesAtAHundredUnitsFromThePlayerVehicle) {
-  const DistanceCase& c = GetParam();
-  RuvoObstacle& r = rock({0, 0, c.distance});
-  const ObjectRef ref = r.object().ref();
-  if (!c.withPlayer) gc->playerObject.reset();
-  app->runFrames(2);
-  EXPECT_EQ(!ref, c.removed);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, ObstacleDistance,
-                         ::testing::Values(DistanceCase{100, true, true}, DistanceCase{99.9f, true, false},
-                                           DistanceCase{100, false, false}, DistanceCase{400, false, false}));
-
 TEST_F(Obstacle, WithoutAPlayerVehicleContactsStillHurt) {
   gc->playerObject.reset();
   Object& other = app->createObject("Cop");

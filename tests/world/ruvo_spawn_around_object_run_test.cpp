@@ -14,6 +14,7 @@
 
 #include "challenges/power_up.h"
 #include "common/fixtures.h"
+#include "common/sim_runner.h"
 #include "platform/ui/ui.h"
 #include "run/game_fixture.h"
 #include "vehicles/ruvo_car_hellicopter.h"
@@ -90,7 +91,7 @@ class WorldRun : public ::testing::Test {
     app = makeGameApp(AppConfig{.seed = kSeed});
     Object* car = app->templateNamed("PlayerCar");
     car->getComponent<vehicles::RuvoCar>()->health = kOutOfReach;
-    app->loadScene("RuvoGame");
+    EXPECT_TRUE(app->loadScene("RuvoGame"));
     const std::vector<Steer> steer = driver();
     std::size_t next = 0;
     bool started = false;
@@ -130,15 +131,14 @@ class WorldRun : public ::testing::Test {
     for (int t = kSample; t < kSeconds; t += kSample)
       script.push_back({{"at", t}, {"do", "dump"}, {"file", dir.file("at" + std::to_string(t) + ".json")}});
     dir.write("script.json", script.dump());
-    const std::string cmd = std::string(SK_BUILD_DIR) + "/src/skerryrun-sim --scene RuvoGame --seconds " +
-                            std::to_string(kSeconds) + " --seed " + std::to_string(kSeed) + " --assets " +
-                            assets + " --script " + dir.file("script.json") + " --dump " +
-                            dir.file("end.json") + " 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const std::string args = "--scene RuvoGame --seconds " + std::to_string(kSeconds) + " --seed " +
+                             std::to_string(kSeed) + " --assets " + assets + " --script " +
+                             dir.file("script.json") + " --dump " + dir.file("end.json");
+    std::string out;
+    EXPECT_EQ(runSim(args, &out), 0) << args << "\n" << out;
     RunRecord rec;
     auto read = [&](const std::string& file) {
-      std::ifstream in(file);
-      Json d = Json::parse(in, nullptr, false);
+      Json d = readJson(file);
       Counts c;
       if (d.is_object())
         for (const Json& o : d["objects"]) count(c, o["tag"], o["name"]);

@@ -7,7 +7,9 @@
 
 #include <cmath>
 
-#include "common/fixtures.h"
+#include "common/app_test.h"
+#include "common/game_rig.h"
+#include "common/row_name.h"
 #include "platform/physics/physics.h"
 #include "run/ruvo_game_controller.h"
 
@@ -20,15 +22,12 @@ using world::RuvoSpawnAroundObject;
 constexpr int kGroundLayer = 8;
 constexpr float kGroundY = -5;
 
-class RingSpawner : public ::testing::Test {
+class RingSpawner : public AppTest {
  protected:
   void SetUp() override {
-    app = makeApp();
-    Object& holder = app->createObject("GameController");
-    gc = &holder.addComponent<run::RuvoGameController>();
-    gc->setEnabled(false);
+    gc = &addController(*app);
     gc->groundLayer = 1 << kGroundLayer;
-    ring = &holder.addComponent<RuvoSpawnAroundObject>();
+    ring = &gc->object().addComponent<RuvoSpawnAroundObject>();
     ring->spawnGroups.resize(RuvoSpawnAroundObject::kGroups);
 
     Object& ground = app->createObject("Ground");
@@ -37,12 +36,10 @@ class RingSpawner : public ::testing::Test {
     auto& box = ground.addComponent<BoxCollider>();
     box.size = {400, 1, 400};
     box.center = {0, -0.5f, 0};
-    refresh(ground);
     // A roof on another layer: the ground ray must go through it.
     Object& roof = app->createObject("Roof");
     roof.setPosition({0, -2, 0});
     roof.addComponent<BoxCollider>().size = {400, 0.2f, 400};
-    refresh(roof);
 
     player = &app->createObject("Player");
     player->setTag("Player");
@@ -53,11 +50,6 @@ class RingSpawner : public ::testing::Test {
     ring->Spawnpoint = {point->ref()};
   }
 
-  // The physics reads a collider's shape when it comes on: sizes set in code take effect through this.
-  static void refresh(Object& o) {
-    o.setActive(false);
-    o.setActive(true);
-  }
   Object& tpl(const std::string& name, const std::string& tag = "Untagged") {
     Object& t = app->createTemplate(name);
     t.setTag(tag);
@@ -72,24 +64,12 @@ class RingSpawner : public ::testing::Test {
     g.spawnRate = rate;
     return g;
   }
-  std::size_t copies(const std::string& name) const {
-    std::size_t n = 0;
-    for (auto& o : app->objects()) n += o->name() == name + "(Clone)";
-    return n;
-  }
-  std::vector<Object*> copiesList(const std::string& name) const {
-    std::vector<Object*> out;
-    for (auto& o : app->objects())
-      if (o->name() == name + "(Clone)") out.push_back(o.get());
-    return out;
-  }
   // A live pursuer with a tag, for the gates.
   Object& live(const std::string& tag) {
     Object& o = app->createObject("Live" + tag);
     o.setTag(tag);
     return o;
   }
-  void seconds(float s) { app->runFrames(static_cast<int>(s * 30 + 0.5f)); }
   void start(int score = 0) {
     gc->score = score;
     ring->isSpawning = true;
@@ -100,7 +80,6 @@ class RingSpawner : public ::testing::Test {
     return n;
   }
 
-  std::unique_ptr<App> app;
   run::RuvoGameController* gc = nullptr;
   RuvoSpawnAroundObject* ring = nullptr;
   Object* player = nullptr;
@@ -140,7 +119,11 @@ TEST_P(RingPlacement, CopiesLandOnTheGroundWithinTheRangeFacingAway) {
 
 INSTANTIATE_TEST_SUITE_P(Table, RingPlacement,
                          ::testing::Values(RingCase{{10, 20}}, RingCase{{0, 1}}, RingCase{{30, 60}},
-                                           RingCase{{5, 5}}, RingCase{{40, 25}}));
+                                           RingCase{{5, 5}}, RingCase{{40, 25}}),
+                         [](const auto& info) {
+                           return "From" + std::to_string(static_cast<int>(info.param.range.x)) + "To" +
+                                  std::to_string(static_cast<int>(info.param.range.y));
+                         });
 
 TEST_F(RingSpawner, TheRingDefaultIsTenToTwentyAndAGroupCopyLandsThere) {
   EXPECT_EQ(RingSpawnGroup().spawnObjectDistance, Vec2(10, 20));
@@ -149,8 +132,8 @@ TEST_F(RingSpawner, TheRingDefaultIsTenToTwentyAndAGroupCopyLandsThere) {
   ring->spawnGroups[0].spawnObjects = {a.ref()};
   start();
   app->frame();
-  ASSERT_EQ(copies("A"), 1u);
-  const Vec3 d = copiesList("A")[0]->position() - player->position();
+  ASSERT_EQ(copiesOf("A"), 1u);
+  const Vec3 d = findCopies(*app, "A")[0]->position() - player->position();
   EXPECT_GE(std::hypot(d.x, d.z), 10 - 1e-3);
   EXPECT_LE(std::hypot(d.x, d.z), 20 + 1e-3);
 }
@@ -175,7 +158,7 @@ TEST_F(RingSpawner, NothingIsCreatedWhileSwitchedOffButTheListsAndCentreAreKept)
   live("Enemy");
   live("Enemy7");
   seconds(2);
-  EXPECT_EQ(copies("A"), 0u);
+  EXPECT_EQ(copiesOf("A"), 0u);
   EXPECT_EQ(ring->Ene.size(), 1u);
   EXPECT_EQ(ring->Ene6.size(), 1u);
   // The centre follows a replaced player vehicle.
@@ -195,10 +178,10 @@ TEST_F(RingSpawner, GroupsZeroAndThreeCreateOnTheirTimerWhateverTheScoreAndPursu
   start(0);
   std::vector<int> framesA, framesB;
   for (int f = 0; f < 100; ++f) {
-    const std::size_t a = copies("A"), b = copies("B");
+    const std::size_t a = copiesOf("A"), b = copiesOf("B");
     app->frame();
-    if (copies("A") > a) framesA.push_back(f);
-    if (copies("B") > b) framesB.push_back(f);
+    if (copiesOf("A") > a) framesA.push_back(f);
+    if (copiesOf("B") > b) framesB.push_back(f);
   }
   ASSERT_EQ(framesA.size(), 4u);
   ASSERT_GE(framesB.size(), 6u);
@@ -212,17 +195,17 @@ TEST_F(RingSpawner, GroupOnePausesItsTimerWhileFourEnemiesLiveAndResumes) {
   RingSpawnGroup& g = group(1, {&tpl("A")}, 2);
   start();
   app->frame();
-  ASSERT_EQ(copies("A"), 1u);
+  ASSERT_EQ(copiesOf("A"), 1u);
   seconds(1);
   const float left = g.spawnRateCount;
   std::vector<Object*> four;
   for (int i = 0; i < 4; ++i) four.push_back(&live("Enemy"));
   seconds(5);
   EXPECT_FLOAT_EQ(g.spawnRateCount, left) << "stopped where it was";
-  EXPECT_EQ(copies("A"), 1u);
+  EXPECT_EQ(copiesOf("A"), 1u);
   four[0]->destroy();  // three left: the group runs again
   seconds(1.1f);
-  EXPECT_EQ(copies("A"), 2u);
+  EXPECT_EQ(copiesOf("A"), 2u);
 }
 
 struct GateCase {
@@ -237,16 +220,16 @@ TEST_P(ScoreGates, OpensAtItsScoreAndReplacesItsPursuerAsSoonAsItIsGone) {
   RingSpawnGroup& g = group(c.group, {&tpl("A")}, 2);
   start(c.threshold - 1);
   seconds(1);
-  EXPECT_EQ(copies("A"), 0u) << "closed below " << c.threshold;
+  EXPECT_EQ(copiesOf("A"), 0u) << "closed below " << c.threshold;
   EXPECT_FLOAT_EQ(g.spawnRateCount, 0);
   gc->score = c.threshold;
   Object& own = live(c.waitsFor);
   seconds(3);
-  EXPECT_EQ(copies("A"), 0u) << "waits while a " << c.waitsFor << " lives";
+  EXPECT_EQ(copiesOf("A"), 0u) << "waits while a " << c.waitsFor << " lives";
   EXPECT_LE(g.spawnRateCount, 0) << "its timer ran out meanwhile";
   own.destroy();
   app->runFrames(2);
-  EXPECT_EQ(copies("A"), 1u) << "replaced in the frame after it is gone";
+  EXPECT_EQ(copiesOf("A"), 1u) << "replaced in the frame after it is gone";
   EXPECT_FLOAT_EQ(g.spawnRateCount, 2) << "restarted in that frame";
 }
 
@@ -260,13 +243,13 @@ TEST_F(RingSpawner, AShortLivedPursuerIsReplacedWhenTheTimerRunsOut) {
   RingSpawnGroup& g = group(2, {&tpl("Heli", "Enemy2")}, 3);
   start(100);
   app->frame();
-  ASSERT_EQ(copies("Heli"), 1u);
+  ASSERT_EQ(copiesOf("Heli"), 1u);
   app->frame();
-  copiesList("Heli")[0]->destroy();
+  findCopies(*app, "Heli")[0]->destroy();
   seconds(2);
-  EXPECT_EQ(copies("Heli"), 0u);
+  EXPECT_EQ(copiesOf("Heli"), 0u);
   seconds(1.1f);
-  EXPECT_EQ(copies("Heli"), 1u);
+  EXPECT_EQ(copiesOf("Heli"), 1u);
   EXPECT_GT(g.spawnRateCount, 2.5f);
 }
 
@@ -274,19 +257,19 @@ TEST_F(RingSpawner, GroupFourPlacesOneEnemy3AtTheFirstSpawnpointWhileNoneLives) 
   group(4, {&tpl("Boss", "Enemy3"), &tpl("Other", "Enemy3")});
   start(999);
   seconds(1);
-  EXPECT_EQ(copies("Boss"), 0u);
+  EXPECT_EQ(copiesOf("Boss"), 0u);
   gc->score = 1000;
   app->frame();
-  ASSERT_EQ(copies("Boss"), 1u);
-  Object& boss = *copiesList("Boss")[0];
+  ASSERT_EQ(copiesOf("Boss"), 1u);
+  Object& boss = *findCopies(*app, "Boss")[0];
   EXPECT_EQ(boss.position(), point->position()) << "no ground placement";
   EXPECT_NEAR(glm::dot(boss.forward(), point->forward()), 1, 1e-4);
   seconds(2);
-  EXPECT_EQ(copies("Boss"), 1u) << "counted from the next frame on";
-  EXPECT_EQ(copies("Other"), 0u) << "only the first template";
+  EXPECT_EQ(copiesOf("Boss"), 1u) << "counted from the next frame on";
+  EXPECT_EQ(copiesOf("Other"), 0u) << "only the first template";
   boss.destroy();
   app->runFrames(2);
-  EXPECT_EQ(copies("Boss"), 1u);
+  EXPECT_EQ(copiesOf("Boss"), 1u);
 }
 
 TEST_F(RingSpawner, TemplatesComeInTurnAndAMissingOneStillAdvancesTheGroup) {
@@ -296,12 +279,12 @@ TEST_F(RingSpawner, TemplatesComeInTurnAndAMissingOneStillAdvancesTheGroup) {
   start();
   std::vector<std::string> order;
   for (int f = 0; f < 30 * 5 + 10; ++f) {
-    const std::size_t na = copies("A"), nc = copies("C");
+    const std::size_t na = copiesOf("A"), nc = copiesOf("C");
     const int index = g.spawnIndex;
     app->frame();
-    if (copies("A") > na) order.push_back("A");
-    if (copies("C") > nc) order.push_back("C");
-    if (g.spawnIndex != index && copies("A") == na && copies("C") == nc) order.push_back("-");
+    if (copiesOf("A") > na) order.push_back("A");
+    if (copiesOf("C") > nc) order.push_back("C");
+    if (g.spawnIndex != index && copiesOf("A") == na && copiesOf("C") == nc) order.push_back("-");
   }
   EXPECT_EQ(order, (std::vector<std::string>{"A", "-", "C", "A", "-", "C"}));
 }
@@ -333,10 +316,10 @@ TEST_P(SceneFaults, TheGroupIsSkippedWithOneLineAndTheOthersGoOn) {
   ring->spawnGroups.resize(static_cast<std::size_t>(c.groups));
   start(2000);
   seconds(3);
-  EXPECT_GE(copies("Good"), 5u) << c.name;
+  EXPECT_GE(copiesOf("Good"), 5u) << c.name;
   EXPECT_EQ(warnings(), c.lines) << c.name;
   if (c.faultyGroup == 4) {
-    EXPECT_EQ(copies("Boss"), 0u) << c.name;
+    EXPECT_EQ(copiesOf("Boss"), 0u) << c.name;
   }
 }
 

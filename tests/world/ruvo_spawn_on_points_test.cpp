@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "common/fixtures.h"
+#include "common/app_test.h"
+#include "common/game_rig.h"
+#include "common/row_name.h"
 #include "run/ruvo_game_controller.h"
 
 namespace sk::test {
@@ -18,14 +20,11 @@ using world::SpawnGroup;
 
 constexpr float kDt = 1.0f / 30;
 
-class Spawner : public ::testing::Test {
+class Spawner : public AppTest {
  protected:
   void SetUp() override {
-    app = makeApp();
-    Object& holder = app->createObject("GameController");
-    gc = &holder.addComponent<run::RuvoGameController>();
-    gc->setEnabled(false);  // the run itself is not under test: only its score is read
-    spawner = &holder.addComponent<RuvoSpawnOnPoints>();
+    gc = &addController(*app);  // the run itself is not under test: only its score is read
+    spawner = &gc->object().addComponent<RuvoSpawnOnPoints>();
     spawner->spawnGroups.resize(RuvoSpawnOnPoints::kGroups);
     pointA = &app->createObject("PointA");
     pointA->setPosition({10, 3, 20});
@@ -65,7 +64,6 @@ class Spawner : public ::testing::Test {
     for (int i = 0; i < n; ++i) app->createObject("Alive").setTag(tag);
   }
 
-  std::unique_ptr<App> app;
   run::RuvoGameController* gc = nullptr;
   RuvoSpawnOnPoints* spawner = nullptr;
   Object* pointA = nullptr;
@@ -100,7 +98,11 @@ INSTANTIATE_TEST_SUITE_P(Table, SpawnerBands,
                                            BandCase{11, 3, false}, BandCase{12, 0, false},
                                            BandCase{13, 0, false}, BandCase{14, 0, false},
                                            BandCase{15, 3, true}, BandCase{15, 4, false},
-                                           BandCase{5000, 3, true}));
+                                           BandCase{5000, 3, true}),
+                         [](const auto& info) {
+                           const auto& c = info.param;
+                           return "Score" + numberName(c.score) + "Alive" + std::to_string(c.alive);
+                         });
 
 TEST_F(Spawner, TheNextEnemyFollowsOnlyAfterTheFirstIsGoneAndTheTimerRanOut) {
   group(0).spawnObjects = {makeTemplate("Cop", "Enemy")};

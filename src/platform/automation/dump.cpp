@@ -1,6 +1,7 @@
 #include "platform/automation/dump.h"
 
 #include "platform/core/app.h"
+#include "platform/core/clock.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui.h"
 
@@ -45,6 +46,8 @@ Json dumpApp(App& app) {
   d["unscaledTime"] = floatToJson(app.unscaledTime());
   d["timeScale"] = floatToJson(app.timeScale());
   d["scene"] = app.sceneName();
+  // Only a clock given at start reads the same in every run; the machine's would make equal runs differ.
+  if (app.config().clockStart) d["clock"] = formatIsoClock(app.clock().now());
   Json objects = Json::array();
   for (auto& o : app.objects()) objects.push_back(dumpObject(*o));
   d["objects"] = std::move(objects);

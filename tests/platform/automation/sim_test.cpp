@@ -2,33 +2,15 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <algorithm>
 
 #include "common/fixtures.h"
+#include "common/row_name.h"
+#include "common/sim_runner.h"
 
 namespace sk::test {
 namespace {
 
-std::string simBinary() { return std::string(SK_BUILD_DIR) + "/src/skerryrun-sim"; }
-
-int run(const std::string& args, std::string* errOut = nullptr) {
-  const std::string cmd = simBinary() + " " + args + " 2>/tmp/sim-test-err-$$ ; echo $?";
-  std::string full = "sh -c '" + simBinary() + " " + args + " 2>&1'";
-  FILE* p = popen(full.c_str(), "r");
-  std::string out;
-  char buf[512];
-  while (p && fgets(buf, sizeof buf, p)) out += buf;
-  const int status = p ? pclose(p) : -1;
-  if (errOut) *errOut = out;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-nlohmann::json readJson(const std::string& path) {
-  std::ifstream in(path);
-  return nlohmann::json::parse(in, nullptr, false);
-}
 
 TEST(Sim, ScriptedDemoRunGivesTheSameDumpTwice) {
   TempDir dir;
@@ -37,8 +19,8 @@ TEST(Sim, ScriptedDemoRunGivesTheSameDumpTwice) {
     {"at": 1.0, "do": "press", "button": "Submit"},
     {"at": 1.5, "do": "dump", "file": ")" + dir.file("mid.json") + R"("}])");
   const std::string common = "--scene Demo --seconds 3 --seed 42 --script " + dir.file("script.json");
-  ASSERT_EQ(run(common + " --dump " + dir.file("a.json")), 0);
-  ASSERT_EQ(run(common + " --dump " + dir.file("b.json")), 0);
+  ASSERT_EQ(runSim(common + " --dump " + dir.file("a.json")), 0);
+  ASSERT_EQ(runSim(common + " --dump " + dir.file("b.json")), 0);
   const auto a = readJson(dir.file("a.json"));
   const auto b = readJson(dir.file("b.json"));
   ASSERT_TRUE(a.is_object());
@@ -50,7 +32,7 @@ TEST(Sim, ScriptedDemoRunGivesTheSameDumpTwice) {
   // Five timed emissions by 3 s, plus the burst of three.
   EXPECT_EQ(a["objects"][0]["components"][0]["fields"]["emitted"], 8);
   // Another seed places the copies elsewhere.
-  ASSERT_EQ(run("--scene Demo --seconds 3 --seed 43 --script " + dir.file("script.json") + " --dump " + dir.file("c.json")), 0);
+  ASSERT_EQ(runSim("--scene Demo --seconds 3 --seed 43 --script " + dir.file("script.json") + " --dump " + dir.file("c.json")), 0);
   EXPECT_NE(readJson(dir.file("c.json"))["objects"], a["objects"]);
 }
 
@@ -67,7 +49,7 @@ TEST_P(SimBadArguments, OneClearLineAndStatusTwo) {
   const auto pos = args.find("BAD");
   if (pos != std::string::npos) args.replace(pos, 3, dir.file("bad.json"));
   std::string out;
-  EXPECT_EQ(run(args, &out), 2);
+  EXPECT_EQ(runSim(args, &out), 2);
   EXPECT_NE(out.find(GetParam().message), std::string::npos) << out;
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
 }
@@ -80,15 +62,22 @@ INSTANTIATE_TEST_SUITE_P(Table, SimBadArguments,
                                            BadArgs{"--build-index 9", "no scene at build index 9"},
                                            BadArgs{"--clock tomorrow", "--clock takes"},
                                            BadArgs{"--script BAD", "step 0: unknown action \"jump\""},
-                                           BadArgs{"--seed", "missing value after --seed"}));
+                                           BadArgs{"--seed", "missing value after --seed"}),
+                         [](const auto& info) { return camelName(info.param.args); });
 
 TEST(Sim, ClockAndStoreShowInTheDump) {
   TempDir dir;
-  ASSERT_EQ(run("--scene Demo --seconds 1 --clock 2026-12-23T10:00:00+01:00 --dump " + dir.file("d.json")), 0);
+  dir.write("script.json", R"([{"at": 0, "do": "dump", "file": ")" + dir.file("start.json") + R"("}])");
+  ASSERT_EQ(runSim("--scene Demo --seconds 61 --clock 2026-12-23T23:59:30+01:00 --script " + dir.file("script.json") +
+                " --dump " + dir.file("d.json")),
+            0);
   const auto d = readJson(dir.file("d.json"));
   EXPECT_TRUE(d["store"].is_object());
   EXPECT_TRUE(d["log"].is_array());
   EXPECT_EQ(d["scene"], "Demo");
+  // The given start, in its own offset, moved on by the run's time: past midnight into the next day.
+  EXPECT_EQ(readJson(dir.file("start.json"))["clock"], "2026-12-23T23:59:30+01:00");
+  EXPECT_EQ(d["clock"], "2026-12-24T00:00:31+01:00");
 }
 
 }  // namespace

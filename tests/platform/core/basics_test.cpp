@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "common/fixtures.h"
+#include "common/row_name.h"
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "platform/core/math.h"
@@ -127,7 +128,13 @@ INSTANTIATE_TEST_SUITE_P(Table, NumberText,
                          ::testing::Values(FloatText{0.1f, "0.1"}, FloatText{3.0f, "3"}, FloatText{-2.5f, "-2.5"},
                                            FloatText{1e10f, "10000000000"}, FloatText{1.5e-7f, "0.00000015"},
                                            FloatText{-0.0f, "0"},
-                                           FloatText{std::numeric_limits<float>::infinity(), "Infinity"}));
+                                           FloatText{std::numeric_limits<float>::infinity(), "Infinity"}),
+                         [](const auto& info) {
+                           std::string n;
+                           for (const char c : std::string_view(info.param.text))
+                             n += c == '-' ? "Minus" : c == '.' ? "Point" : std::string(1, c);
+                           return n;
+                         });
 
 TEST(Angles, ShorterArcAndClampedFraction) {
   EXPECT_NEAR(lerpAngle(350, 10, 0.5f), 360, 1e-4);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "common/fixtures.h"
+#include "common/row_name.h"
 
 namespace sk::test {
 namespace {
@@ -238,7 +239,8 @@ TEST_P(MessageRounding, FloatToIntRoundsHalfToEven) {
 
 INSTANTIATE_TEST_SUITE_P(Table, MessageRounding,
                          ::testing::Values(RoundCase{1.2f, 1}, RoundCase{1.5f, 2}, RoundCase{2.5f, 2},
-                                           RoundCase{-0.5f, 0}, RoundCase{-1.5f, -2}, RoundCase{3.7f, 4}));
+                                           RoundCase{-0.5f, 0}, RoundCase{-1.5f, -2}, RoundCase{3.7f, 4}),
+                         [](const auto& info) { return "Row" + std::to_string(info.index) + "To" + numberName(info.param.expected); });
 
 TEST(Messages, ReachEveryComponentWithTheActionEvenSwitchedOff) {
   auto app = makeApp();

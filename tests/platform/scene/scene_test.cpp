@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "common/fixtures.h"
+#include "common/row_name.h"
 
 namespace sk::test {
 namespace {

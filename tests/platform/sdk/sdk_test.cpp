@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "common/fixtures.h"
 #include "platform/core/log.h"
 #include "platform/web/json.h"
 
@@ -20,22 +21,7 @@ namespace fs = std::filesystem;
 using Kind = AdEventKind;
 constexpr double kFrame = 1.0 / 30.0;
 
-// A fresh folder per test, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::path(::testing::TempDir()) /
-            ("sk_sdk_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using sk::test::TempDir;
 
 std::vector<std::string> readLines(const fs::path& file) {
   std::vector<std::string> lines;
@@ -251,9 +237,9 @@ TEST(DesktopAds, ShowNeedsALoadedAdAndAFreeScreen) {
 
 class DesktopAnalyticsTest : public ::testing::Test {
  protected:
-  TempFolder folder;
+  TempDir folder;
   Log log;
-  DesktopAnalytics analytics{{.dataFolder = folder.path() / "data"}, log};
+  DesktopAnalytics analytics{{.dataFolder = fs::path(folder.path()) / "data"}, log};
 
   void logSome() {
     analytics.logEvent("PelmoScore", {{"Score", 2}});
@@ -312,8 +298,8 @@ TEST_F(DesktopAnalyticsTest, BrokenTextIsMendedAndAnUnwritableFolderIsLoggedOnce
   EXPECT_TRUE(parseJson(lines[0]).ok()) << lines[0];
 
   // A data folder under a plain file cannot be made.
-  std::ofstream(folder.path() / "file") << "x";
-  DesktopAnalytics blocked({.dataFolder = folder.path() / "file" / "data"}, log);
+  std::ofstream(fs::path(folder.path()) / "file") << "x";
+  DesktopAnalytics blocked({.dataFolder = fs::path(folder.path()) / "file" / "data"}, log);
   blocked.setConsent(true);
   blocked.logEvent("a");
   blocked.logEvent("b");
@@ -395,9 +381,9 @@ TEST(DesktopShare, CopiesThroughTheFrontEndOrLogs) {
 }
 
 TEST(DesktopShare, OpensOnlyWebAddressesAsOneArgument) {
-  TempFolder folder;
-  fs::path out = folder.path() / "args";
-  fs::path opener = folder.path() / "opener.sh";
+  TempDir folder;
+  fs::path out = fs::path(folder.path()) / "args";
+  fs::path opener = fs::path(folder.path()) / "opener.sh";
   {
     std::ofstream script(opener);
     script << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" << out.string() << ".tmp'\nmv '" << out.string()
@@ -410,7 +396,7 @@ TEST(DesktopShare, OpensOnlyWebAddressesAsOneArgument) {
   EXPECT_FALSE(fs::exists(out));
 
   // Were a shell involved, this would make the file "owned".
-  const fs::path owned = folder.path() / "owned";
+  const fs::path owned = fs::path(folder.path()) / "owned";
   const std::string url =
       "https://example.org/a b?x=1;touch '" + owned.string() + "'&y=$(touch " + owned.string() + ")\"";
   ASSERT_TRUE(share.openUrl(url));

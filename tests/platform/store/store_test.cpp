@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fixtures.h"
 #include "platform/store/store_db.h"
 
 namespace sk::platform {
@@ -27,23 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-// A folder of the test's own under the system's temp folder, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "store_test-XXXXXX").string();
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
+using sk::test::TempDir;
 
 struct Reports {
   std::vector<std::string> lines;

@@ -1,6 +1,7 @@
-// A small fixture for the flying pursuers: a controller whose run is on (its own update switched off),
-// a shown ground plane at height 0, a combo meter whose state the tests set, a still player vehicle,
-// the spawn-point spawner (switched off) and effect templates. Fixed frame time 1/30 s.
+// A small fixture for the pursuers (the pursuit car, the helicopter and the missiles): a controller
+// whose run is on (its own update switched off), a shown ground plane at height 0, a combo meter whose
+// state the tests set, a still player vehicle, the spawn-point spawner (switched off) and effect
+// templates. Fixed frame time 1/30 s.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,36 +9,29 @@
 #include <string>
 
 #include "challenges/power_up.h"
-#include "common/fixtures.h"
+#include "common/app_test.h"
+#include "common/game_rig.h"
 #include "platform/physics/physics.h"
 #include "platform/presentation/presentation.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui.h"
 #include "run/ruvo_game_controller.h"
-#include "vehicles/pursuer_base.h"
 #include "vehicles/ruvo_car.h"
 #include "world/ruvo_spawn_on_points.h"
 
 namespace sk::test {
 
-class FlyingPursuerRig : public ::testing::Test {
+class PursuerRig : public AppTest {
  protected:
   void SetUp() override {
-    app = makeApp();
-    Object& holder = app->createObject("GameController");
-    holder.setTag("GameController");
-    gc = &holder.addComponent<run::RuvoGameController>();
-    gc->setEnabled(false);
-    gc->gameStarted = true;
+    gc = &addController(*app, {.runOn = true});
     gc->startDelay = 0;
-    spawner = &holder.addComponent<world::RuvoSpawnOnPoints>();
+    spawner = &gc->object().addComponent<world::RuvoSpawnOnPoints>();
     spawner->setEnabled(false);
-    Object& ground = app->createObject("Ground");
-    gc->groundObject = ground.ref();
 
     Object& meterObj = app->createObject("PowerUp");
     meter = &meterObj.addComponent<challenges::PowerUp>();
-    meter->setEnabled(false);
+    meter->setEnabled(false);  // the tests set PowerActive
     Object& count = app->createObject("combocount");
     count.addComponent<Text>();
     comboAnimation = &count.addComponent<Animation>();
@@ -81,7 +75,7 @@ class FlyingPursuerRig : public ::testing::Test {
   }
 
   // A contact as the physics delivers it, from a far object with this tag.
-  void touch(vehicles::PursuerBase& p, const std::string& tag) {
+  void touch(Component& p, const std::string& tag) {
     Object& o = app->createObject("Toucher");
     o.setTag(tag);
     o.setPosition({1000, 0, 1000});
@@ -89,17 +83,6 @@ class FlyingPursuerRig : public ::testing::Test {
     o.destroy();
   }
 
-  std::size_t copiesOf(const std::string& templateName) const {
-    std::size_t n = 0;
-    for (auto& o : app->objects())
-      if (o->name() == templateName + "(Clone)") ++n;
-    return n;
-  }
-  std::size_t logCount(const std::string& line) const {
-    std::size_t n = 0;
-    for (const std::string& l : app->log().lines()) n += l == line;
-    return n;
-  }
   // Lines the kill bonus writes: the score alone, one per step.
   std::size_t bonusSteps() const {
     std::size_t n = 0;
@@ -107,15 +90,11 @@ class FlyingPursuerRig : public ::testing::Test {
       n += !l.empty() && l.find_first_not_of("-0123456789") == std::string::npos;
     return n;
   }
-  int get(const char* key) { return app->store().getInt(key, 0); }
-  void set(const char* key, int v) { app->store().setInt(key, v); }
-  void seconds(float s) { app->runFrames(static_cast<int>(s * 30 + 0.5f)); }
   // Runs frames until `s` seconds of game time have passed since `since`.
   void until(float since, float s) {
     while (app->time() < since + s - 1e-4f) app->frame();
   }
 
-  std::unique_ptr<App> app;
   run::RuvoGameController* gc = nullptr;
   world::RuvoSpawnOnPoints* spawner = nullptr;
   challenges::PowerUp* meter = nullptr;
