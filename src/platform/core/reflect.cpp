@@ -1,7 +1,9 @@
 #include "platform/core/reflect.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -51,9 +53,34 @@ void jsonSetObjectRef(Json& out, const Object* o) { out = o ? Json(describeObjec
 
 // --- codecs of plain types ---
 
+// A number that a 32-bit float holds (infinite ones only when written so, which JSON cannot), or an
+// error: a value past the range would load as infinity without a word.
+static bool readFloat(const Json& v, float& out, std::string& err) {
+  const double d = v.get<double>();
+  if (std::isfinite(d) && std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+    err = "number out of the 32-bit float range";
+    return false;
+  }
+  out = static_cast<float>(d);
+  return true;
+}
+
 bool Codec<int>::read(const Json& v, int& out, LoadContext&, std::string& err) {
+  if (v.is_number_unsigned()) {
+    if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+      err = "integer out of range (-2147483648 … 2147483647)";
+      return false;
+    }
+    out = static_cast<int>(v.get<std::uint64_t>());
+    return true;
+  }
   if (v.is_number_integer()) {
-    out = static_cast<int>(v.get<long long>());
+    const long long n = v.get<long long>();
+    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) {
+      err = "integer out of range (-2147483648 … 2147483647)";
+      return false;
+    }
+    out = static_cast<int>(n);
     return true;
   }
   if (v.is_number_float()) {
@@ -69,10 +96,7 @@ bool Codec<int>::read(const Json& v, int& out, LoadContext&, std::string& err) {
 void Codec<int>::write(int v, Json& out) { out = v; }
 
 bool Codec<float>::read(const Json& v, float& out, LoadContext&, std::string& err) {
-  if (v.is_number()) {
-    out = v.get<float>();
-    return true;
-  }
+  if (v.is_number()) return readFloat(v, out, err);
   err = "expected a number, got " + jsonTypeName(v);
   return false;
 }
@@ -109,7 +133,7 @@ bool VecCodec<N>::read(const Json& v, V& out, LoadContext&, std::string& err) {
       err = "expected an array of " + std::to_string(N) + " numbers";
       return false;
     }
-    out[i] = v[i].get<float>();
+    if (!readFloat(v[i], out[i], err)) return false;
   }
   return true;
 }

@@ -93,7 +93,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "Bad: Recorder.numbers: [1]: expected an integer, got a string"},
         BadFile{"UnknownObjectKey", R"({"objects": [{"name": "Bad", "colour": 1}]})", "Bad: colour: unknown key"},
         BadFile{"NoName", R"({"objects": [{"tag": "x"}]})", "(file): name: every object needs a name"},
-        BadFile{"BadLayer", R"({"objects": [{"name": "Bad", "layer": 40}]})", "Bad: layer: expected an integer 0 … 31"}),
+        BadFile{"BadLayer", R"({"objects": [{"name": "Bad", "layer": 40}]})", "Bad: layer: expected an integer 0 … 31"},
+        BadFile{"LayerPastTheIntRange", R"({"objects": [{"name": "Bad", "layer": 4294967297}]})",
+                "Bad: layer: expected an integer 0 … 31"},
+        BadFile{"IntPastItsRange",
+                R"({"objects": [{"name": "Bad", "components": [{"type": "Recorder", "fields": {"counter": 4294967297}}]}]})",
+                "Bad: Recorder.counter: integer out of range (-2147483648 … 2147483647)"},
+        BadFile{"NegativeIntPastItsRange",
+                R"({"objects": [{"name": "Bad", "components": [{"type": "Recorder", "fields": {"counter": -2147483649}}]}]})",
+                "Bad: Recorder.counter: integer out of range (-2147483648 … 2147483647)"},
+        BadFile{"FloatPastItsRange",
+                R"({"objects": [{"name": "Bad", "components": [{"type": "Recorder", "fields": {"amount": 1e39}}]}]})",
+                "Bad: Recorder.amount: number out of the 32-bit float range"},
+        BadFile{"PositionPastTheFloatRange", R"({"objects": [{"name": "Bad", "position": [0, -1e39, 0]}]})",
+                "Bad: position: number out of the 32-bit float range"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SceneFiles, SceneChangeByNameHappensAtStartOfNextFrameAndSurvivorsStay) {
