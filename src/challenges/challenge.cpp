@@ -114,7 +114,7 @@ void Challenge::Close() {
   Store& store = app().store();
   if (Object* anim = animationObject()) anim->setActive(false);
   app().log().write("Close Animation");
-  keys::set(store, keys::Challenge, keys::get(store, keys::Challenge) + 1);
+  keys::add(store, keys::Challenge, 1);
   keys::set(store, keys::DestroyTotalCops, 0);
   keys::set(store, keys::DestroyCops, 0);
   keys::set(store, keys::TotalCombo, 0);
@@ -148,7 +148,7 @@ void ChallengeCompleted::onEnable() {
 
 void ChallengeCompleted::Close() {
   Store& store = app().store();
-  keys::set(store, keys::Money, keys::get(store, keys::Money) + kBannerCoins);
+  keys::add(store, keys::Money, kBannerCoins);
   object().setActive(false);
 }
 

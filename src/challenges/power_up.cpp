@@ -101,7 +101,7 @@ void PowerUp::countFilling() {
   Store& store = app().store();
   if (keys::get(store, keys::Singlerun) == 0 && !one && keys::get(store, keys::ChallengeComplete) == 0) {
     one = true;
-    keys::set(store, keys::Task1Combo, keys::get(store, keys::Task1Combo) + 1);
+    keys::add(store, keys::Task1Combo, 1);
   }
   if (countsTotalCombo(keys::get(store, keys::Challenge), keys::get(store, keys::ChallengeComplete))) {
     app().log().write("testing");

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/math.h"
 #include "platform/store/store.h"
 
 namespace sk::run::keys {
@@ -116,5 +117,11 @@ inline std::string get(const platform::Store& s, const TextKey& k) { return s.ge
 inline void set(platform::Store& s, const IntKey& k, int v) { s.setInt(k.name, v); }
 inline void set(platform::Store& s, const FloatKey& k, float v) { s.setFloat(k.name, v); }
 inline void set(platform::Store& s, const TextKey& k, std::string_view v) { s.setText(k.name, v); }
+// Counters and coins saturate at the int limits rather than wrap.
+inline int add(platform::Store& s, const IntKey& k, int delta) {
+  const int v = platform::saturatingAdd(get(s, k), delta);
+  set(s, k, v);
+  return v;
+}
 
 }  // namespace sk::run::keys

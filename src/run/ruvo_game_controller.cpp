@@ -202,8 +202,7 @@ Routine RuvoGameController::GameOver(float delay) {
 
 void RuvoGameController::GameOver1() {
   Store& store = app().store();
-  const int overs = keys::get(store, keys::GameOverCheck) + 1;
-  keys::set(store, keys::GameOverCheck, overs);
+  const int overs = keys::add(store, keys::GameOverCheck, 1);
   if (overs > kInterstitialEvery) {
     if (adsDirector) adsDirector->ShowInterstitial();
     keys::set(store, keys::GameOverCheck, 0);
@@ -323,8 +322,8 @@ void RuvoGameController::onUpdate() {
   Store& store = app().store();
   if (moneyactive) {
     moneyactive = false;
-    store.setInt(moneyKey, store.getInt(moneyKey, 0) + 1);
-    if (coinsThisRun < std::numeric_limits<int>::max()) ++coinsThisRun;
+    store.setInt(moneyKey, saturatingAdd(store.getInt(moneyKey, 0), 1));
+    coinsThisRun = saturatingAdd(coinsThisRun, 1);
   }
   const std::string balance = formatInt(store.getInt(moneyKey, 0));
   setText(Money.get(), balance);

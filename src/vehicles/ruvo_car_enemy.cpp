@@ -216,9 +216,9 @@ void RuvoCarEnemy::countKill() {
   const int c = keys::get(store, keys::Challenge);
   const int complete = keys::get(store, keys::ChallengeComplete);
   if (countsTotalKill(c, complete))
-    keys::set(store, keys::DestroyTotalCops, keys::get(store, keys::DestroyTotalCops) + 1);
+    keys::add(store, keys::DestroyTotalCops, 1);
   if (countsRunKill(c, complete) && keys::get(store, keys::Singlerun) == 0)
-    keys::set(store, keys::DestroyCops, keys::get(store, keys::DestroyCops) + 1);
+    keys::add(store, keys::DestroyCops, 1);
 }
 
 void RuvoCarEnemy::Die() {

@@ -130,9 +130,9 @@ void RuvoCarHellicopter::countKill() {
   Store& store = app().store();
   const int c = keys::get(store, keys::Challenge);
   if (countsTotalKill(c))
-    keys::set(store, keys::DestroyTotalCops, keys::get(store, keys::DestroyTotalCops) + 1);
+    keys::add(store, keys::DestroyTotalCops, 1);
   if (countsRunKill(c) && keys::get(store, keys::Singlerun) == 0)
-    keys::set(store, keys::DestroyCops, keys::get(store, keys::DestroyCops) + 1);
+    keys::add(store, keys::DestroyCops, 1);
 }
 
 // A destroyed object sends no leave event: a helicopter removed inside the "testing" volume would

@@ -152,6 +152,15 @@ TEST_F(Ladder, TheBannerPaysTenCoinsThreeSecondsAfterTheMarkAndOnlyOnce) {
   EXPECT_EQ(get("Money"), 17);
 }
 
+// Coins saturate: a player at the int limit keeps it instead of wrapping to a negative balance.
+TEST_F(Ladder, TheBannerPaysCoinsUpToTheIntLimitAndNoFurther) {
+  set("Money", 2147483647);
+  set("Task1Combo", 4);
+  app->frame();
+  seconds(3.2f);
+  EXPECT_EQ(get("Money"), 2147483647);
+}
+
 // --- advancing over the menu -----------------------------------------------------------------------
 
 TEST_F(Ladder, AdvancesOverTheMenuHalfASecondThenThreePointFourFiveSecondsLater) {

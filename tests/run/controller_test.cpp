@@ -400,6 +400,13 @@ TEST(GameOverScreen, EveryFourthGameOverAsksForAnInterstitial) {
   EXPECT_EQ(counter, (std::vector<int>{1, 2, 3, 0, 1, 2, 3, 0, 1}));
 }
 
+TEST(GameOverScreen, AGameOverCounterAtTheIntLimitSaturatesAndStillAsks) {
+  GameScene g([](Store& s) { s.setInt("GameOverCheck", 2147483647); });
+  g.gc().GameOver1();
+  EXPECT_EQ(g.gc().adsDirector->interstitialsAsked, 1);
+  EXPECT_EQ(g.storedInt("GameOverCheck"), 0);
+}
+
 struct LeaveCase {
   const char* name;
   std::function<void(GameScene&)> act;

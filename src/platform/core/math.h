@@ -1,6 +1,8 @@
 // Vectors, rotations and number formatting shared by the engine and the game.
 #pragma once
 
+#include <limits>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -40,6 +42,12 @@ std::string upperAscii(std::string s);
 // 32-bit two's complement addition, as the game's int fields behave.
 inline int wrapAdd(int a, int b) {
   return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
+}
+// Addition that stops at the int limits, as stored counters and coins do: progress never wraps.
+inline int saturatingAdd(int a, int b) {
+  int sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
 }
 
 }  // namespace sk::platform

@@ -144,6 +144,10 @@ TEST(Angles, ShorterArcAndClampedFraction) {
   EXPECT_NEAR(angleBetween(Vec3(1, 0, 0), Vec3(0, 0, 1)), 90, 1e-4);
   EXPECT_EQ(upperAscii("ruvo-é"), "RUVO-é");
   EXPECT_EQ(wrapAdd(2147483647, 1), -2147483647 - 1);
+  const int kMax = 2147483647, kMin = -2147483647 - 1;
+  const int sums[][3] = {{kMax, 1, kMax}, {kMax, 10, kMax}, {kMax - 5, 10, kMax}, {kMin, -1, kMin},
+                         {kMin, kMax, -1}, {5, -10, -5}, {kMax, kMin, -1}};
+  for (const auto& [a, b, sum] : sums) EXPECT_EQ(saturatingAdd(a, b), sum) << a << " + " << b;
 }
 
 }  // namespace
