@@ -5,6 +5,7 @@
 
 #include "platform/core/app.h"
 #include "platform/presentation/presentation.h"
+#include "platform/ui/ui.h"
 #include "vehicles/ruvo_car.h"
 
 namespace sk::vehicles {

@@ -17,8 +17,11 @@
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
-#include "platform/physics/physics.h"
-#include "platform/ui/ui.h"
+#include "platform/physics/ray.h"
+
+namespace sk::platform {
+class Image;
+}
 
 namespace sk::vehicles {
 

@@ -2,7 +2,6 @@
 // stays where it is while there is none.
 #pragma once
 
-#include "platform/core/app.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
@@ -13,11 +12,7 @@ class speeddown : public platform::Component {
  public:
   platform::ObjectRef Player;  // overwritten every frame
 
-  void onUpdate() override {
-    platform::Object* p = app().findWithTag("Player");
-    Player = p ? p->ref() : platform::ObjectRef();
-    if (p) object().setPosition(p->position());
-  }
+  void onUpdate() override;
 
   static void reflect(platform::Reflect<speeddown>& r) { r.field("Player", &speeddown::Player); }
 };

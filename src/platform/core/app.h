@@ -26,6 +26,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/component.h"
+#include "platform/core/frame_system.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/random.h"
@@ -42,6 +43,9 @@ class Toast;
 class ShareBridge;
 class WebClient;
 struct AdEvent;
+namespace internal {
+struct Schedule;
+}
 
 struct AppConfig {
   std::string assetDir;             // empty: the build's assets folder
@@ -58,15 +62,6 @@ struct CopyDef {
   std::optional<Vec3> position;  // none: the source's own
   std::optional<Quat> rotation;
   Object* parent = nullptr;
-};
-
-// Hooks through which engine services (physics, UI) take part in the frame.
-class FrameSystem {
- public:
-  virtual ~FrameSystem() = default;
-  virtual void fixedStep(float /*dt*/) {}
-  virtual void afterStarts() {}  // frame step 5: pointer clicks
-  virtual void objectsRemoved(const std::vector<Object*>& /*batch*/) {}
 };
 
 class App {
@@ -206,49 +201,24 @@ class App {
   void stopRoutine(RoutineId id);
   void stopRoutines(Component& owner);
   bool routineRunning(RoutineId id) const;
-  void resumeAfter(Routine::Handle h, double delay);
-  bool waitForRoutine(Routine::Handle waiter, std::uint32_t index, std::uint32_t generation);
 
-  // Engine internals used by objects.
-  SlotTable& slots() { return slots_; }
+ private:
+  // The engine's own parts reach the bookkeeping below; game code never does.
+  friend class Object;
+  friend class Component;
+  friend class SceneBuilder;
+  friend struct WaitSeconds;
+  friend struct NextFrame;
+  friend struct WaitRoutine;
+
+  // Told by objects and components as they change.
   void componentEnabledChanged(Component& c);
   void objectShownChanged(Object& root);
   void attachComponent(Object& o, Component& c);
   void retag(Object& o, const std::string& newTag);
-  const ClassInfo* classOf(const Component& c) const;
-
- private:
-  friend class SceneBuilder;
-  struct Timer {
-    double due;
-    std::uint64_t seq;
-    std::uint64_t frameAsked;
-    std::uint32_t compIndex, compGeneration;
-    std::int32_t actionId;  // −1: a routine resumption
-    std::uint32_t routineIndex, routineGeneration;
-    std::uint32_t cancelGeneration;
-    double period;  // < 0: once
-    Value arg;
-  };
-  // The heap holds small keys; the records stay put in a slab, so that sifting moves 24 bytes.
-  struct TimerKey {
-    double due;
-    std::uint64_t seq;
-    std::uint32_t record;
-  };
-  struct TimerLater {
-    bool operator()(const TimerKey& a, const TimerKey& b) const {
-      return a.due != b.due ? a.due > b.due : a.seq > b.seq;
-    }
-  };
-  struct RoutineSlot {
-    Routine::Handle handle;
-    std::uint32_t generation = 1;
-    std::uint32_t ownerIndex = 0, ownerGeneration = 0;
-    bool running = false;
-    bool stopRequested = false;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> waiters;
-  };
+  // Told by routines as they wait.
+  void resumeAfter(Routine::Handle h, double delay);
+  bool waitForRoutine(Routine::Handle waiter, std::uint32_t index, std::uint32_t generation);
 
   Object& newObject(std::string name);
   void makeLive(std::vector<std::unique_ptr<Object>>& tree, bool runCallbacks);
@@ -267,7 +237,6 @@ class App {
   void finishRoutine(std::uint32_t index);
   Component* componentAt(std::uint32_t index, std::uint32_t generation) const;
   Component::Internal::ActionSchedules* schedulesOf(const Component& c, int actionId, bool create);
-  void pushTimer(Timer t);
   void refreshRunnable(Component& c);
   void readBuildList();
   void dropTemplate(Object* root);
@@ -300,13 +269,7 @@ class App {
   std::uint64_t nextSerial_ = 1;
   bool inRemoval_ = false;
 
-  std::vector<TimerKey> timers_;  // a binary heap, soonest first
-  std::vector<Timer> timerRecords_;
-  std::vector<std::uint32_t> freeTimerRecords_;
-  std::vector<TimerKey> deferred_;
-  std::uint64_t timerSeq_ = 0;
-  std::vector<RoutineSlot> routines_;
-  std::vector<std::uint32_t> freeRoutines_;
+  std::unique_ptr<internal::Schedule> schedule_;  // timed actions and routines
 
   std::vector<std::string> buildList_;
   std::string startScene_;

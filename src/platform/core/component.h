@@ -71,9 +71,12 @@ class Component {
   void stopAllRoutines();
 
   const SlotInfo& slotInfo() const { return slot_; }
+  // Whether the component belongs to an app yet (a bare `new` one does not).
+  bool attached() const { return internal_.app != nullptr; }
+  // Its class table, or null before the component is attached.
+  const ClassInfo* classOrNull() const { return internal_.cls; }
 
-  // Engine bookkeeping, not for game code.
-  SlotInfo slot_;
+  // Engine bookkeeping: the app, the scene loader and objects keep it; game code never sees it.
   struct Internal {
     App* app = nullptr;
     Object* object = nullptr;
@@ -90,9 +93,14 @@ class Component {
       std::uint32_t pending;
     };
     std::vector<ActionSchedules> schedules;
-  } internal_;
+  };
 
  private:
+  friend class App;
+  friend class Object;
+  friend class SceneBuilder;
+  SlotInfo slot_;
+  Internal internal_;
   bool enabled_ = true;
 };
 

@@ -230,7 +230,7 @@ bool Codec<Binding>::read(const Json& v, Binding& out, LoadContext& ctx, std::st
   b.action = v["action"].get<std::string>();
   bool found = false;
   for (auto& c : b.target->components())
-    if (c->internal_.cls && c->internal_.cls->name == b.component) found = true;
+    if (c->classOrNull() && c->classOrNull()->name == b.component) found = true;
   if (!found) {
     err = "object \"" + b.target->path() + "\" has no " + b.component;
     return false;

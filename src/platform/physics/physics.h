@@ -15,15 +15,11 @@
 #include "platform/core/math.h"
 #include "platform/core/reflect.h"
 #include "platform/physics/geometry.h"
+#include "platform/physics/ray.h"
 
 namespace sk::platform {
 
 class App;
-
-inline constexpr int kIgnoreRaycastLayer = 2;
-inline constexpr int kAllLayers = -1;
-// Every layer but "ignore ray casts".
-inline constexpr int kDefaultRaycastLayers = ~(1 << kIgnoreRaycastLayer);
 
 class Collider : public Component {
  public:
@@ -81,25 +77,6 @@ class Rigidbody final : public Component {
   void onDisable() override;
   static void reflect(Reflect<Rigidbody>& r);
 };
-
-struct RayDef {
-  Vec3 origin{0.0f};
-  Vec3 direction{0.0f, -1.0f, 0.0f};
-  float maxDistance = std::numeric_limits<float>::infinity();
-  int layerMask = kDefaultRaycastLayers;
-};
-
-struct RaycastHit {
-  bool hit = false;
-  Vec3 point{0.0f};  // (0, 0, 0) on a miss
-  float distance = 0.0f;
-  Ref<Collider> collider;
-  ObjectRef object;
-  explicit operator bool() const { return hit; }
-};
-
-// The nearest hit; triggers are hit; a collider containing the origin is not.
-RaycastHit raycast(App& app, const RayDef& ray);
 
 // Registers the collider classes and gives every app its physics step (frame step 4).
 void registerPhysicsClasses(ClassRegistry& registry);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/app.h"
+
 namespace sk::platform {
 
 namespace {
@@ -139,7 +141,7 @@ void Animation::reflect(Reflect<Animation>& r) {
 void Animation::play() {
   playing = true;
   time_ = 0;
-  startFrame_ = internal_.app ? app().frameCount() : 0;
+  startFrame_ = attached() ? app().frameCount() : 0;
 }
 
 void Animation::onEnable() {
@@ -162,7 +164,7 @@ void ParticleEffect::reflect(Reflect<ParticleEffect>& r) {
 void ParticleEffect::play() {
   playing = true;
   time_ = 0;
-  startFrame_ = internal_.app ? app().frameCount() : 0;
+  startFrame_ = attached() ? app().frameCount() : 0;
 }
 
 void ParticleEffect::onEnable() {

@@ -18,7 +18,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/app.h"
 #include "platform/core/named_enum.h"
 
 namespace sk::platform {

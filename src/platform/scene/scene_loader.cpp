@@ -275,6 +275,28 @@ class SceneBuilder final : public LoadContext {
 
 // --- scenes ---
 
+void App::readBuildList() {
+  const std::string path = assetDir_ + "/build.json";
+  std::ifstream in(path);
+  if (!in) return;
+  std::ostringstream text;
+  text << in.rdbuf();
+  JsonResult parsed = parseJson(text.str());
+  if (parsed && !parsed.value.is_object()) parsed.error = "expected an object with \"scenes\" and \"start\"";
+  if (!parsed) {
+    log_.write(path + ": " + parsed.error + "; no scenes by build index");
+    return;
+  }
+  const Json& doc = parsed.value;
+  if (doc.contains("scenes") && doc["scenes"].is_array())
+    for (auto& s : doc["scenes"])
+      if (s.is_string()) buildList_.push_back(s.get<std::string>());
+  if (doc.contains("start") && doc["start"].is_string())
+    startScene_ = doc["start"].get<std::string>();
+  else if (!buildList_.empty())
+    startScene_ = buildList_.front();
+}
+
 std::string App::scenePath(const std::string& name) const {
   if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0) return name;
   return assetDir_ + "/scenes/" + name + ".json";

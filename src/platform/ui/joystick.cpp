@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/app.h"
+
 namespace sk::platform {
 
 Vec2 OnScreenJoystick::valueAt(const UiRect& area, Vec2 pointer, float handleRange, float deadZone) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/core/app.h"
+
 namespace sk::platform {
 
 bool Codec<Fraction>::read(const Json& v, Fraction& out, LoadContext& ctx, std::string& err) {
@@ -62,7 +64,7 @@ void Button::runBinding(const Binding& b) {
     return;
   }
   for (auto& c : target->components())
-    if (c->internal_.cls && c->internal_.cls->name == b.component) {
+    if (c->classOrNull() && c->classOrNull()->name == b.component) {
       app().callAction(*c, b.action, b.arg);  // logs one line when the class lacks the action
       return;
     }
@@ -70,7 +72,7 @@ void Button::runBinding(const Binding& b) {
 }
 
 void Button::click() {
-  assert(internal_.app && "click on a button that is not part of an app");
+  assert(attached() && "click on a button that is not part of an app");
   // A binding may hide, remove or reload anything, this button included: copy the list, keep a handle.
   Ref<Button> self(this);
   const std::vector<Binding> bindings = onClick;

@@ -52,7 +52,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/app.h"
+#include "platform/core/frame_system.h"
 #include "platform/core/named_enum.h"
 
 namespace sk::platform {

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-
+#include "platform/core/app.h"
 #include "platform/ui/ui.h"
 
 namespace sk::platform {
@@ -49,7 +49,7 @@ float canvasScale(const Canvas& c, int width, int height) {
 template <class T>
 T* componentOf(const Object& o, const ClassInfo* cls) {
   for (auto& c : o.components())
-    if (c->internal_.cls == cls) return static_cast<T*>(c.get());
+    if (c->classOrNull() == cls) return static_cast<T*>(c.get());
   return nullptr;
 }
 }  // namespace
@@ -123,7 +123,7 @@ void UiSystem::visit(Object& o, const Node& parent, const UiRect* cell, bool roo
   UiScreen* screen = nullptr;
   bool blocks = false, graphics = false;
   for (auto& c : o.components()) {
-    const ClassInfo* k = c->internal_.cls;
+    const ClassInfo* k = c->classOrNull();
     if (k == rectCls_)
       rect = static_cast<Rect*>(c.get());
     else if (k == buttonCls_)
@@ -207,7 +207,7 @@ void UiSystem::visit(Object& o, const Node& parent, const UiRect* cell, bool roo
   if (n.drawn) {
     if (graphics)
       for (auto& c : o.components()) {
-        const ClassInfo* k = c->internal_.cls;
+        const ClassInfo* k = c->classOrNull();
         if ((k != imageCls_ && k != textCls_) || !c->enabled()) continue;
         UiDrawItem d;
         d.object = &o;
