@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/app.h"
 #include "platform/ui/ui.h"
 
 namespace sk::platform {
