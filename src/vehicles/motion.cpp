@@ -36,20 +36,18 @@ bool isObstacleOrVehicle(App& app, const Object& o) {
   return false;
 }
 
-constexpr float kRad = 3.14159265358979323846f / 180.0f;
-
 // The parts the model turns hold a rotation about one axis almost always; reading and writing that
 // angle directly spares the general Euler conversions, which dominate the model's own cost.
 float localAngle(const Object& o, int axis) {
   const Quat q = o.localRotation();
   const float other1 = axis == 1 ? q.x : q.y, other2 = axis == 2 ? q.x : q.z;
-  if (other1 == 0 && other2 == 0) return wrap360(2 * std::atan2(q[axis], q.w) / kRad);
+  if (other1 == 0 && other2 == 0) return wrap360(2 * std::atan2(q[axis], q.w) / kDegreesToRadians);
   return o.localEulerAngles()[axis];
 }
 void setLocalAngle(Object& o, int axis, float degrees) {
   Vec3 a(0);
   a[axis] = 1;
-  o.setLocalRotation(glm::angleAxis(degrees * kRad, a));
+  o.setLocalRotation(glm::angleAxis(degrees * kDegreesToRadians, a));
 }
 float localYaw(const Object& o) { return localAngle(o, 1); }
 
@@ -76,7 +74,7 @@ void relax(Object& root, Motion& m, float dt) {
 
 void turn(Object& root, Motion& m, float r, float dt, float time) {
   // Yaw is the outermost of the Euler rotations, so adding to it keeps pitch and roll.
-  root.setLocalRotation(glm::angleAxis(r * m.rotateSpeed * dt * kRad, Vec3(0, 1, 0)) * root.localRotation());
+  root.setLocalRotation(glm::angleAxis(r * m.rotateSpeed * dt * kDegreesToRadians, Vec3(0, 1, 0)) * root.localRotation());
   if (Object* base = root.findChild("Base")) {
     const float target = m.driftAngle * r + std::sin(50 * time) * m.hurtDelayCount * 50;
     setLocalAngle(*base, 1, angleLerp(localYaw(*base), target, dt));
@@ -96,7 +94,7 @@ void spinWheels(Motion& m, float degrees) {
   for (const ObjectRef& ref : m.wheels)
     if (Object* w = ref.get())
       if (Object* spin = w->findChild("WheelObject"))
-        spin->setLocalRotation(spin->localRotation() * glm::angleAxis(degrees * kRad, Vec3(1, 0, 0)));
+        spin->setLocalRotation(spin->localRotation() * glm::angleAxis(degrees * kDegreesToRadians, Vec3(1, 0, 0)));
 }
 
 void faceHeading(Object& root, float yaw) {

@@ -5,14 +5,10 @@
 
 namespace sk::platform {
 
-namespace {
-constexpr float kDeg = 3.14159265358979323846f / 180.0f;
-}
-
 Quat quatFromEuler(Vec3 d) {
-  const Quat yaw = glm::angleAxis(d.y * kDeg, Vec3(0, 1, 0));
-  const Quat pitch = glm::angleAxis(d.x * kDeg, Vec3(1, 0, 0));
-  const Quat roll = glm::angleAxis(d.z * kDeg, Vec3(0, 0, 1));
+  const Quat yaw = glm::angleAxis(d.y * kDegreesToRadians, Vec3(0, 1, 0));
+  const Quat pitch = glm::angleAxis(d.x * kDegreesToRadians, Vec3(1, 0, 0));
+  const Quat roll = glm::angleAxis(d.z * kDegreesToRadians, Vec3(0, 0, 1));
   return glm::normalize(yaw * pitch * roll);
 }
 
@@ -25,12 +21,12 @@ Vec3 eulerFromQuat(Quat q) {
   if (std::fabs(sinPitch) > 0.99999f) {
     // Looking straight up or down: fold roll into yaw.
     pitch = std::copysign(90.0f, sinPitch);
-    yaw = std::atan2(-m[0][2], m[0][0]) / kDeg;
+    yaw = std::atan2(-m[0][2], m[0][0]) / kDegreesToRadians;
     roll = 0;
   } else {
-    pitch = std::asin(sinPitch) / kDeg;
-    yaw = std::atan2(m[2][0], m[2][2]) / kDeg;
-    roll = std::atan2(m[0][1], m[1][1]) / kDeg;
+    pitch = std::asin(sinPitch) / kDegreesToRadians;
+    yaw = std::atan2(m[2][0], m[2][2]) / kDegreesToRadians;
+    roll = std::atan2(m[0][1], m[1][1]) / kDegreesToRadians;
   }
   return {wrap360(pitch), wrap360(yaw), wrap360(roll)};
 }
@@ -70,7 +66,7 @@ float angleBetween(Vec3 a, Vec3 b) {
   const float la = glm::length(a), lb = glm::length(b);
   if (!(la > 1e-15f) || !(lb > 1e-15f)) return 0;
   const float c = glm::clamp(glm::dot(a, b) / (la * lb), -1.0f, 1.0f);
-  return std::acos(c) / kDeg;
+  return std::acos(c) / kDegreesToRadians;
 }
 
 std::string formatFloat(float v) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <limits>
+#include <numbers>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -15,6 +16,9 @@ using Vec3 = glm::vec3;
 using Vec4 = glm::vec4;
 using Quat = glm::quat;
 using Color = glm::vec4;  // RGBA, 0 … 1
+
+// Angles in this engine are degrees; multiply by this for the radians glm and <cmath> take.
+inline constexpr float kDegreesToRadians = std::numbers::pi_v<float> / 180.0f;
 
 // Euler angles are (x pitch, y yaw, z roll) in degrees, applied roll first, then pitch, then yaw.
 Quat quatFromEuler(Vec3 degrees);
