@@ -53,8 +53,6 @@ float localYaw(const Object& o) { return localAngle(o, 1); }
 
 }  // namespace
 
-float angleLerp(float a, float b, float t) { return lerpAngle(a, b, t); }
-
 float ChaseAngle(Vec3 forward, Vec3 targetDirection, Vec3 up) {
   const float s = glm::dot(glm::cross(up, forward), targetDirection);
   if (s > 0) return 1;
@@ -66,8 +64,8 @@ void drive(Object& root, float speed, float dt) { root.translate({0, 0, speed * 
 
 void relax(Object& root, Motion& m, float dt) {
   const float t = 5 * dt;
-  if (Object* base = root.findChild("Base")) setLocalAngle(*base, 1, angleLerp(localYaw(*base), 0, t));
-  if (Object* chassis = m.chassis.get()) setLocalAngle(*chassis, 2, angleLerp(localAngle(*chassis, 2), 0, t));
+  if (Object* base = root.findChild("Base")) setLocalAngle(*base, 1, lerpAngle(localYaw(*base), 0, t));
+  if (Object* chassis = m.chassis.get()) setLocalAngle(*chassis, 2, lerpAngle(localAngle(*chassis, 2), 0, t));
   steerFrontWheels(m, 0, t);
   spinWheels(m, m.speed * 30 * dt);
 }
@@ -77,17 +75,17 @@ void turn(Object& root, Motion& m, float r, float dt, float time) {
   root.setLocalRotation(glm::angleAxis(r * m.rotateSpeed * dt * kDegreesToRadians, Vec3(0, 1, 0)) * root.localRotation());
   if (Object* base = root.findChild("Base")) {
     const float target = m.driftAngle * r + std::sin(50 * time) * m.hurtDelayCount * 50;
-    setLocalAngle(*base, 1, angleLerp(localYaw(*base), target, dt));
+    setLocalAngle(*base, 1, lerpAngle(localYaw(*base), target, dt));
   }
   if (Object* chassis = m.chassis.get())
-    setLocalAngle(*chassis, 2, angleLerp(localAngle(*chassis, 2), m.leanAngle * r, dt));
+    setLocalAngle(*chassis, 2, lerpAngle(localAngle(*chassis, 2), m.leanAngle * r, dt));
 }
 
 void steerFrontWheels(Motion& m, float yaw, float fraction) {
   const std::size_t front =
       static_cast<std::size_t>(std::clamp<int>(m.frontWheels, 0, static_cast<int>(m.wheels.size())));
   for (std::size_t i = 0; i < front; ++i)
-    if (Object* w = m.wheels[i].get()) setLocalAngle(*w, 1, angleLerp(localYaw(*w), yaw, fraction));
+    if (Object* w = m.wheels[i].get()) setLocalAngle(*w, 1, lerpAngle(localYaw(*w), yaw, fraction));
 }
 
 void spinWheels(Motion& m, float degrees) {

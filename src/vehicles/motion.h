@@ -68,9 +68,6 @@ void reflectMotion(platform::Reflect<T>& r) {
   f("hurtDelayCount", &Motion::hurtDelayCount);
 }
 
-// Angle lerp: from a toward b along the shorter arc by t clamped to 0 … 1.
-float angleLerp(float a, float b, float t);
-
 // +1 when the target direction lies to the right of forward (about `up`), −1 to the left, else 0.
 float ChaseAngle(platform::Vec3 forward, platform::Vec3 targetDirection, platform::Vec3 up);
 
