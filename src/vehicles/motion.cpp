@@ -53,7 +53,7 @@ float localYaw(const Object& o) { return localAngle(o, 1); }
 
 }  // namespace
 
-float ChaseAngle(Vec3 forward, Vec3 targetDirection, Vec3 up) {
+float chaseSide(Vec3 forward, Vec3 targetDirection, Vec3 up) {
   const float s = glm::dot(glm::cross(up, forward), targetDirection);
   if (s > 0) return 1;
   if (s < 0) return -1;
@@ -118,11 +118,11 @@ std::optional<float> feelerInput(App& app, const Object& root, const Motion& m) 
 float chaseInput(const Object& root, const Motion& m) {
   const Vec3 toTarget = m.targetPosition - root.position();
   const Vec3 forward = root.forward();
-  if (angleBetween(forward, toTarget) > m.chaseAngle) return ChaseAngle(forward, toTarget, kUp);
+  if (angleBetween(forward, toTarget) > m.chaseAngle) return chaseSide(forward, toTarget, kUp);
   return 0;
 }
 
-void DetectGround(App& app, Object& root, Motion& m, int groundLayer) {
+void detectGround(App& app, Object& root, Motion& m, int groundLayer) {
   const Vec3 p = root.position();
   // A miss is not tested: its empty hit has height 0, so the vehicle sits at 0.1.
   m.groundHitInfo = raycast(
@@ -140,7 +140,7 @@ void probeForwardPoint(App& app, const Object& root, Motion& m, int groundLayer)
   if (hit) m.forwardPoint = hit.point;
 }
 
-void setupComputerDriven(App& app, Motion& m, bool addSpeed) {
+void randomiseChase(App& app, Motion& m, bool addSpeed) {
   m.chaseAngle = app.random().range(m.chaseAngleRange.x, m.chaseAngleRange.y);
   if (addSpeed) m.speed += app.random().range(0.0f, m.speedVariation);
 }
@@ -155,7 +155,7 @@ void playState(Object& root, std::string_view state) {
 
 void prepareComputerDriven(App& app, const Object& root, Motion& m, int groundLayer, bool addSpeed) {
   probeForwardPoint(app, root, m, groundLayer);
-  setupComputerDriven(app, m, addSpeed);
+  randomiseChase(app, m, addSpeed);
   clampFrontWheels(m);
 }
 

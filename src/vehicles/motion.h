@@ -69,7 +69,7 @@ void reflectMotion(platform::Reflect<T>& r) {
 }
 
 // +1 when the target direction lies to the right of forward (about `up`), −1 to the left, else 0.
-float ChaseAngle(platform::Vec3 forward, platform::Vec3 targetDirection, platform::Vec3 up);
+float chaseSide(platform::Vec3 forward, platform::Vec3 targetDirection, platform::Vec3 up);
 
 // Moves the root along its own forward by speed × dt.
 void drive(platform::Object& root, float speed, float dt);
@@ -95,19 +95,19 @@ void faceHeading(platform::Object& root, float yaw);
 // does, else nothing (the chase decides). Nothing at all when avoidObstacles is off.
 std::optional<float> feelerInput(platform::App& app, const platform::Object& root, const Motion& m);
 
-// The chase controller: ChaseAngle toward targetPosition when the angle to it exceeds chaseAngle.
+// The chase controller: chaseSide toward targetPosition when the angle to it exceeds chaseAngle.
 float chaseInput(const platform::Object& root, const Motion& m);
 
 // Places the root on the ground below it (a miss puts it at height 0.1) and points "Base" at the
 // ground ahead.
-void DetectGround(platform::App& app, platform::Object& root, Motion& m, int groundLayer);
+void detectGround(platform::App& app, platform::Object& root, Motion& m, int groundLayer);
 
 // Set-up probe: forwardPoint from 5 up and 1 ahead, straight down, 100 long, on a hit.
 void probeForwardPoint(platform::App& app, const platform::Object& root, Motion& m, int groundLayer);
 
-// Set-up of a computer-driven vehicle: chaseAngle from chaseAngleRange, and speed += 0 … speedVariation
-// when `addSpeed`.
-void setupComputerDriven(platform::App& app, Motion& m, bool addSpeed);
+// The random part of a computer-driven vehicle's set-up: chaseAngle from chaseAngleRange, and
+// speed += 0 … speedVariation when `addSpeed`.
+void randomiseChase(platform::App& app, Motion& m, bool addSpeed);
 
 // Clamps frontWheels into 0 … wheels.size().
 void clampFrontWheels(Motion& m);

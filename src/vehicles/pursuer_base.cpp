@@ -67,7 +67,7 @@ void PursuerBase::onUpdate() {
 
 void PursuerBase::DetectGround() {
   const run::RuvoGameController* gc = controller();
-  vehicles::DetectGround(app(), object(), *this, gc ? gc->groundLayer : 0);
+  vehicles::detectGround(app(), object(), *this, gc ? gc->groundLayer : 0);
 }
 
 void PursuerBase::relaxBody() { relax(object(), *this, app().deltaTime()); }

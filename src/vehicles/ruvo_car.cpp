@@ -72,7 +72,7 @@ void RuvoCar::onStart() {
     shared.targetPlayer = gc->playerObject->object().ref();
   if (shop) object().setTag("Untagged");
   probeForwardPoint(app(), object(), *this, gc ? gc->groundLayer : 0);
-  if (!isPlayer()) setupComputerDriven(app(), *this, true);
+  if (!isPlayer()) randomiseChase(app(), *this, true);
   clampFrontWheels(*this);
   if (Object* bar = object().findChild("HealthBar")) {
     healthBar = bar->ref();
@@ -144,7 +144,7 @@ void RuvoCar::Steer(float r) {
 
 void RuvoCar::DetectGround() {
   const run::RuvoGameController* gc = controller();
-  vehicles::DetectGround(app(), object(), *this, gc ? gc->groundLayer : 0);
+  vehicles::detectGround(app(), object(), *this, gc ? gc->groundLayer : 0);
 }
 
 void RuvoCar::onTriggerEnter(Collider& other) {

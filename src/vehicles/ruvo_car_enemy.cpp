@@ -128,7 +128,7 @@ void RuvoCarEnemy::Rotate(float r) {
 
 void RuvoCarEnemy::DetectGround() {
   const run::RuvoGameController* gc = controller();
-  vehicles::DetectGround(app(), object(), *this, gc ? gc->groundLayer : 0);
+  vehicles::detectGround(app(), object(), *this, gc ? gc->groundLayer : 0);
 }
 
 // Blinks white every half second while hurt; the colour of the last blinking frame stays.

@@ -161,7 +161,7 @@ TEST(Motion, ChaseAngleSaysOnWhichSideTheTargetLies) {
        {Case{{0, 0, 1}, {1, 0, 0}, 1}, Case{{0, 0, 1}, {-1, 0, 5}, -1}, Case{{0, 0, 1}, {0, 0, 3}, 0},
         Case{{0, 0, 1}, {0, 0, -3}, 0}, Case{{0, 0, 1}, {0, 0, 0}, 0}, Case{{1, 0, 0}, {0, 0, -1}, 1},
         Case{{0, 0, 1}, {NAN, 0, 0}, 0}})
-    EXPECT_EQ(vehicles::ChaseAngle(c.forward, c.target, up), c.expected)
+    EXPECT_EQ(vehicles::chaseSide(c.forward, c.target, up), c.expected)
         << c.forward.x << "," << c.forward.z << " → " << c.target.x << "," << c.target.z;
 }
 
