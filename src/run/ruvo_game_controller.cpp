@@ -23,7 +23,6 @@ namespace {
 
 constexpr int kTargetFrameRate = 30;
 constexpr float kGroundHeight = -5;
-constexpr float kRadToDeg = 57.29578f;
 constexpr int kResumeCount = 4;       // the resume countdown shows 3, 2, 1
 constexpr float kContinueHealth = 3;  // health of the vehicle a continue places
 constexpr int kContinueHealthcount = 2;
@@ -358,7 +357,7 @@ void RuvoGameController::onUpdate() {
 }
 
 float RuvoGameController::stickAngle(float horizontal, float vertical) {
-  return std::atan2(horizontal, vertical) * kRadToDeg;
+  return std::atan2(horizontal, vertical) / kDegreesToRadians;
 }
 
 float RuvoGameController::readSteering(bool* rate) {
