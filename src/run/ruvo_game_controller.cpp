@@ -26,7 +26,7 @@ constexpr float kGroundHeight = -5;
 constexpr int kResumeCount = 4;       // the resume countdown shows 3, 2, 1
 constexpr float kContinueHealth = 3;  // health of the vehicle a continue places
 constexpr int kContinueHealthcount = 2;
-constexpr int kInterstitialEvery = 3;  // an interstitial when the counter passes this
+constexpr int kGameOversBetweenInterstitials = 3;  // so every fourth game over shows one
 // Key codes follow GLFW's numbering; the store reset key exists only in development runs.
 constexpr int kKeyDelete = 261;
 
@@ -202,7 +202,7 @@ Routine RuvoGameController::GameOver(float delay) {
 void RuvoGameController::GameOver1() {
   Store& store = app().store();
   const int overs = keys::add(store, keys::GameOverCheck, 1);
-  if (overs > kInterstitialEvery) {
+  if (overs > kGameOversBetweenInterstitials) {
     if (adsDirector) adsDirector->ShowInterstitial();
     keys::set(store, keys::GameOverCheck, 0);
   }
