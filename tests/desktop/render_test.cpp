@@ -327,13 +327,13 @@ TEST(Meshes, PrimitivesWindOutwardAndFillTheirExtents) {
 TEST(Textures, EveryNameIsMadeAtItsSize) {
   for (std::string_view name : kSurfaceTextureNames) {
     SCOPED_TRACE(std::string(name));
-    const Image image = makeSurfaceTexture(name);
+    const RgbaImage image = makeSurfaceTexture(name);
     EXPECT_EQ(image.width, kSurfaceSize);
     EXPECT_EQ(image.rgba.size(), static_cast<std::size_t>(kSurfaceSize * kSurfaceSize * 4));
   }
   for (std::string_view name : kSpriteNames) {
     SCOPED_TRACE(std::string(name));
-    const Image image = makeSprite(name);
+    const RgbaImage image = makeSprite(name);
     ASSERT_EQ(image.width, kSpriteSize);
     int opaque = 0;
     for (std::size_t i = 3; i < image.rgba.size(); i += 4) opaque += image.rgba[i] > 200 ? 1 : 0;
@@ -347,12 +347,12 @@ TEST(Textures, EveryNameIsMadeAtItsSize) {
 }
 
 TEST(Textures, GroundHasRoadAndGrassAndBlobIsSoft) {
-  const Image ground = makeSurfaceTexture("ground");
+  const RgbaImage ground = makeSurfaceTexture("ground");
   const std::uint8_t* grass = ground.pixel(8, 100);
   const std::uint8_t* asphalt = ground.pixel(80, 100);
   EXPECT_GT(grass[1], grass[0] + 40) << "grass is green";
   EXPECT_LT(std::abs(asphalt[0] - asphalt[2]), 30) << "asphalt is grey";
-  const Image blob = makeSurfaceTexture("blob");
+  const RgbaImage blob = makeSurfaceTexture("blob");
   EXPECT_GT(blob.pixel(kSurfaceSize / 2, kSurfaceSize / 2)[3], 240);
   EXPECT_EQ(blob.pixel(0, kSurfaceSize / 2)[3], 0);
   EXPECT_EQ(blob.pixel(0, 0)[3], 0);
@@ -521,7 +521,7 @@ class TextTest : public testing::Test {
     }
     return {lo, hi};
   }
-  Image atlas_;
+  RgbaImage atlas_;
   Font font_;
 };
 
@@ -749,7 +749,7 @@ TEST(Camera, BillboardFacesTheCamera) {
 // ---- Screenshots ----
 
 TEST(Screenshot, PngRowsRunTopDown) {
-  Image image;
+  RgbaImage image;
   image.width = 2;
   image.height = 2;
   image.rgba = {255, 0, 0,   255, 255, 0, 0,   255,   // bottom row red

@@ -167,7 +167,7 @@ void GpuResources::buildTextures(const UiAtlas& atlas) {
   glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kSurfaceSize, kSurfaceSize, layers, 0, GL_RGBA,
                GL_UNSIGNED_BYTE, nullptr);
   for (GLint layer = 0; layer < layers; ++layer) {
-    const Image image = makeSurfaceTexture(kSurfaceTextureNames[static_cast<std::size_t>(layer)]);
+    const RgbaImage image = makeSurfaceTexture(kSurfaceTextureNames[static_cast<std::size_t>(layer)]);
     glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, kSurfaceSize, kSurfaceSize, 1, GL_RGBA,
                     GL_UNSIGNED_BYTE, image.rgba.data());
   }

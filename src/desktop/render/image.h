@@ -7,7 +7,7 @@
 
 namespace sk::desktop {
 
-struct Image {
+struct RgbaImage {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgba;  // rows bottom-up, as OpenGL reads and uploads them; 4 bytes a pixel

@@ -95,7 +95,7 @@ class Canvas {
     paint(distance, [colour](vec2) { return colour; });
   }
 
-  Image take() { return std::move(image_); }
+  RgbaImage take() { return std::move(image_); }
 
  private:
   void blend(int x, int y, glm::vec4 colour, float coverage) {
@@ -108,33 +108,33 @@ class Canvas {
     for (int i = 0; i < 4; ++i) px[i] = static_cast<std::uint8_t>(out[i]);
   }
 
-  Image image_;
+  RgbaImage image_;
 };
 
 constexpr vec2 kCentre{kSpriteSize * 0.5f, kSpriteSize * 0.5f};
 constexpr glm::vec4 kWhite{1.0f};
 
-Image circle() {
+RgbaImage circle() {
   Canvas c;
   c.paint([](vec2 p) { return sdCircle(p, kCentre, 120.0f); }, kWhite);
   return c.take();
 }
 
 // A band, so that a radial fill of it reads as a countdown dial.
-Image ring() {
+RgbaImage ring() {
   Canvas c;
   c.paint([](vec2 p) { return std::abs(sdCircle(p, kCentre, 106.0f)) - 16.0f; }, kWhite);
   return c.take();
 }
 
-Image pause() {
+RgbaImage pause() {
   Canvas c;
   c.paint([](vec2 p) { return sdRoundBox(p, {92, 128}, {22, 72}, 10); }, kWhite);
   c.paint([](vec2 p) { return sdRoundBox(p, {164, 128}, {22, 72}, 10); }, kWhite);
   return c.take();
 }
 
-Image music() {
+RgbaImage music() {
   Canvas c;
   constexpr float kTilt = 0.45f;
   c.paint([](vec2 p) { return sdEllipse(p, {86, 70}, {34, 25}, kTilt); }, kWhite);
@@ -145,7 +145,7 @@ Image music() {
   return c.take();
 }
 
-Image sound() {
+RgbaImage sound() {
   Canvas c;
   c.paint([](vec2 p) { return sdRoundBox(p, {62, 128}, {26, 34}, 6); }, kWhite);
   c.paint([](vec2 p) { return sdConvex(p, {{80, 94}, {138, 46}, {138, 210}, {80, 162}}); }, kWhite);
@@ -155,7 +155,7 @@ Image sound() {
   return c.take();
 }
 
-Image share() {
+RgbaImage share() {
   Canvas c;
   const vec2 hub{74, 128};
   const vec2 top{182, 200};
@@ -182,7 +182,7 @@ float sdStar(vec2 p, vec2 centre, float r) {
   return d;
 }
 
-Image coin() {
+RgbaImage coin() {
   Canvas c;
   c.paint([](vec2 p) { return sdCircle(p, kCentre, 122); }, glm::vec4(0.78f, 0.50f, 0.06f, 1.0f));
   c.paint([](vec2 p) { return sdCircle(p, kCentre, 104); },
@@ -196,7 +196,7 @@ Image coin() {
   return c.take();
 }
 
-Image heart() {
+RgbaImage heart() {
   Canvas c;
   constexpr float kScale = 196.0f;
   auto heartAt = [](vec2 p, float grow) { return sdHeartUnit((p - vec2(128, 18)) / kScale) * kScale - grow; };
@@ -206,7 +206,7 @@ Image heart() {
   return c.take();
 }
 
-Image joystickBase() {
+RgbaImage joystickBase() {
   Canvas c;
   c.paint([](vec2 p) { return sdCircle(p, kCentre, 124); }, glm::vec4(1.0f, 1.0f, 1.0f, 0.22f));
   c.paint([](vec2 p) { return std::abs(sdCircle(p, kCentre, 118)) - 6.0f; },
@@ -224,7 +224,7 @@ Image joystickBase() {
   return c.take();
 }
 
-Image joystickKnob() {
+RgbaImage joystickKnob() {
   Canvas c;
   c.paint([](vec2 p) { return sdCircle(p, kCentre, 122); }, glm::vec4(0.70f, 0.72f, 0.76f, 1.0f));
   c.paint([](vec2 p) { return sdCircle(p, kCentre, 110); },
@@ -235,7 +235,7 @@ Image joystickKnob() {
   return c.take();
 }
 
-Image white() {
+RgbaImage white() {
   Canvas c;
   c.paint([](vec2) { return -1.0f; }, kWhite);
   return c.take();
@@ -243,7 +243,7 @@ Image white() {
 
 }  // namespace
 
-Image makeSprite(std::string_view name) {
+RgbaImage makeSprite(std::string_view name) {
   if (name == "white") return white();
   if (name == "circle") return circle();
   if (name == "ring") return ring();

@@ -21,7 +21,7 @@ std::vector<unsigned char> readFile(const std::string& path) {
 }
 
 // Copies a top-down 8-bit distance field into the atlas (bottom-up rows) as white with that alpha.
-void blit(Image& atlas, glm::ivec2 at, const unsigned char* field, int w, int h) {
+void blit(RgbaImage& atlas, glm::ivec2 at, const unsigned char* field, int w, int h) {
   for (int row = 0; row < h; ++row) {
     for (int x = 0; x < w; ++x) {
       std::uint8_t* px = atlas.pixel(at.x + x, at.y + (h - 1 - row));
@@ -62,7 +62,7 @@ glm::ivec2 ShelfPacker::place(int w, int h) {
   return at;
 }
 
-Font bakeFont(const FontBakeDef& def, Image& atlas, ShelfPacker& packer) {
+Font bakeFont(const FontBakeDef& def, RgbaImage& atlas, ShelfPacker& packer) {
   const std::vector<unsigned char> file = readFile(def.path);
   stbtt_fontinfo info;
   if (file.empty() || !stbtt_InitFont(&info, file.data(), stbtt_GetFontOffsetForIndex(file.data(), 0))) {

@@ -71,7 +71,7 @@ struct FontBakeDef {
 
 // Writes glyph distance fields into atlas alpha (rgb set to white). An unreadable file gives an invalid
 // Font and one log line naming the file.
-[[nodiscard]] Font bakeFont(const FontBakeDef& def, Image& atlas, ShelfPacker& packer);
+[[nodiscard]] Font bakeFont(const FontBakeDef& def, RgbaImage& atlas, ShelfPacker& packer);
 
 // Decodes UTF-8; malformed bytes become U+FFFD.
 [[nodiscard]] std::u32string decodeUtf8(std::string_view text);

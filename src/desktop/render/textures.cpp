@@ -47,7 +47,7 @@ float fbm(float u, float v, int seed) {
   return sum / total;
 }
 
-void put(Image& image, int x, int y, glm::vec3 colour, float alpha = 1.0f) {
+void put(RgbaImage& image, int x, int y, glm::vec3 colour, float alpha = 1.0f) {
   std::uint8_t* p = image.pixel(x, y);
   const glm::vec3 c = glm::clamp(colour, 0.0f, 1.0f) * 255.0f + 0.5f;
   p[0] = static_cast<std::uint8_t>(c.r);
@@ -56,8 +56,8 @@ void put(Image& image, int x, int y, glm::vec3 colour, float alpha = 1.0f) {
   p[3] = static_cast<std::uint8_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-Image blank() {
-  Image image;
+RgbaImage blank() {
+  RgbaImage image;
   image.width = kSurfaceSize;
   image.height = kSurfaceSize;
   image.rgba.assign(static_cast<std::size_t>(kSurfaceSize) * kSurfaceSize * 4, 255);
@@ -127,8 +127,8 @@ glm::vec3 groundSurface(float u, float v) {
   return grass(u, v);
 }
 
-Image makeRoad() {
-  Image image = blank();
+RgbaImage makeRoad() {
+  RgbaImage image = blank();
   for (int y = 0; y < kSurfaceSize; ++y) {
     for (int x = 0; x < kSurfaceSize; ++x) {
       const float u = static_cast<float>(x) / kSurfaceSize;
@@ -140,8 +140,8 @@ Image makeRoad() {
   return image;
 }
 
-Image makeGround() {
-  Image image = blank();
+RgbaImage makeGround() {
+  RgbaImage image = blank();
   for (int y = 0; y < kSurfaceSize; ++y) {
     for (int x = 0; x < kSurfaceSize; ++x) {
       put(image, x, y,
@@ -151,8 +151,8 @@ Image makeGround() {
   return image;
 }
 
-Image makeGrass() {
-  Image image = blank();
+RgbaImage makeGrass() {
+  RgbaImage image = blank();
   for (int y = 0; y < kSurfaceSize; ++y) {
     for (int x = 0; x < kSurfaceSize; ++x) {
       put(image, x, y, grass(static_cast<float>(x) / kSurfaceSize, static_cast<float>(y) / kSurfaceSize));
@@ -161,8 +161,8 @@ Image makeGrass() {
   return image;
 }
 
-Image makeChecker() {
-  Image image = blank();
+RgbaImage makeChecker() {
+  RgbaImage image = blank();
   constexpr int kCell = kSurfaceSize / 8;
   for (int y = 0; y < kSurfaceSize; ++y) {
     for (int x = 0; x < kSurfaceSize; ++x) {
@@ -174,8 +174,8 @@ Image makeChecker() {
 }
 
 // White with alpha falling off to zero well inside the border, so a scaled quad shows a soft disc.
-Image makeBlob() {
-  Image image = blank();
+RgbaImage makeBlob() {
+  RgbaImage image = blank();
   for (int y = 0; y < kSurfaceSize; ++y) {
     for (int x = 0; x < kSurfaceSize; ++x) {
       const glm::vec2 p =
@@ -189,8 +189,8 @@ Image makeBlob() {
 
 // Vehicle paint: the colour lives in the texture, because a hurt vehicle's blink sets its material colour
 // to white. A dark seam round each face outlines the box; the player's cars carry two racing stripes.
-Image makePaint(glm::vec3 colour, bool stripes) {
-  Image image = blank();
+RgbaImage makePaint(glm::vec3 colour, bool stripes) {
+  RgbaImage image = blank();
   for (int y = 0; y < kSurfaceSize; ++y) {
     for (int x = 0; x < kSurfaceSize; ++x) {
       const float u = static_cast<float>(x) / kSurfaceSize;
@@ -208,7 +208,7 @@ Image makePaint(glm::vec3 colour, bool stripes) {
 
 }  // namespace
 
-Image makeSurfaceTexture(std::string_view name) {
+RgbaImage makeSurfaceTexture(std::string_view name) {
   if (name == "white") return blank();
   if (name == "ground") return makeGround();
   if (name == "road") return makeRoad();

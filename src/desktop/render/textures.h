@@ -17,11 +17,11 @@ inline constexpr int kSpriteSize = 256;
 inline constexpr std::array<std::string_view, 12> kSurfaceTextureNames{
     "white",     "ground",     "road",        "checker",     "grass",          "blob",
     "paint_red", "paint_blue", "paint_white", "paint_black", "paint_graphite", "paint_navy"};
-[[nodiscard]] Image makeSurfaceTexture(std::string_view name);  // kSurfaceSize square; unknown: empty
+[[nodiscard]] RgbaImage makeSurfaceTexture(std::string_view name);  // kSurfaceSize square; unknown: empty
 
 inline constexpr std::array<std::string_view, 11> kSpriteNames{
     "white", "circle", "ring",  "pause",         "music",        "sound",
     "share", "coin",   "heart", "joystick_base", "joystick_knob"};
-[[nodiscard]] Image makeSprite(std::string_view name);  // kSpriteSize square; unknown: empty
+[[nodiscard]] RgbaImage makeSprite(std::string_view name);  // kSpriteSize square; unknown: empty
 
 }  // namespace sk::desktop

@@ -16,7 +16,7 @@ glm::vec4 clipOf(const std::optional<UiRectArea>& clip) {
   return {clip->min, clip->min + clip->size};
 }
 
-void copySprite(Image& atlas, const Image& sprite, glm::ivec2 at) {
+void copySprite(RgbaImage& atlas, const RgbaImage& sprite, glm::ivec2 at) {
   for (int y = 0; y < sprite.height; ++y) {
     std::copy_n(sprite.pixel(0, y), 4 * sprite.width, atlas.pixel(at.x, at.y + y));
   }
@@ -115,7 +115,7 @@ UiAtlas buildUiAtlas(const UiAtlasDef& def) {
   for (std::size_t i = 0; i < kSpriteNames.size(); ++i) {
     const glm::ivec2 at{static_cast<int>(i % kPerRow) * kSpriteSize,
                         kFontRegionHeight + static_cast<int>(i / kPerRow) * kSpriteSize};
-    const Image sprite = makeSprite(kSpriteNames[i]);
+    const RgbaImage sprite = makeSprite(kSpriteNames[i]);
     assert(sprite.width == kSpriteSize && "every listed sprite is drawn");
     copySprite(atlas.image, sprite, at);
     // Half a texel in from the cell's edge so filtering never samples the next cell.

@@ -33,7 +33,7 @@ struct UiAtlasDef {
 };
 
 struct UiAtlas {
-  Image image;  // kUiAtlasSize square
+  RgbaImage image;  // kUiAtlasSize square
   Font regular;
   Font bold;
   std::vector<SpriteCell> sprites;  // kSpriteNames order; "white" first

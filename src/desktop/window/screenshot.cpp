@@ -9,8 +9,8 @@
 
 namespace sk::desktop {
 
-Image readFramebuffer(glm::ivec2 size) {
-  Image image;
+RgbaImage readFramebuffer(glm::ivec2 size) {
+  RgbaImage image;
   image.width = std::max(size.x, 0);
   image.height = std::max(size.y, 0);
   image.rgba.assign(static_cast<std::size_t>(image.width) * image.height * 4, 0);
@@ -22,7 +22,7 @@ Image readFramebuffer(glm::ivec2 size) {
   return image;
 }
 
-bool writePng(const std::string& path, const Image& image, const LogFn& log) {
+bool writePng(const std::string& path, const RgbaImage& image, const LogFn& log) {
   if (image.width <= 0 || image.height <= 0) {
     logLine(log, "screenshot: nothing to write to " + path);
     return false;

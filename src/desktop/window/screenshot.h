@@ -10,10 +10,10 @@
 namespace sk::desktop {
 
 // The current context's back buffer (call after rendering, before swapping), alpha forced opaque.
-[[nodiscard]] Image readFramebuffer(glm::ivec2 size);
+[[nodiscard]] RgbaImage readFramebuffer(glm::ivec2 size);
 
 // Writes an image whose rows run bottom-up as a PNG; false, with one log line naming the file, on failure.
-bool writePng(const std::string& path, const Image& image, const LogFn& log);
+bool writePng(const std::string& path, const RgbaImage& image, const LogFn& log);
 
 bool saveScreenshot(const std::string& path, glm::ivec2 size, const LogFn& log);
 
