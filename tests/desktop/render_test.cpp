@@ -295,8 +295,8 @@ TEST(AudioOut, SilentOutputKeepsHandlesChecked) {
 // ---- Meshes and textures ----
 
 TEST(Meshes, PrimitivesWindOutwardAndFillTheirExtents) {
-  for (int p = 0; p < kPrimitiveCount; ++p) {
-    const auto primitive = static_cast<Primitive>(p);
+  for (int p = 0; p < kMeshShapeCount; ++p) {
+    const auto primitive = static_cast<MeshShape>(p);
     SCOPED_TRACE(p);
     const MeshData mesh = makePrimitiveMesh(primitive);
     ASSERT_EQ(mesh.indices.size() % 3, 0u);
@@ -611,7 +611,7 @@ TEST_F(TextTest, ShadowAndOutlineDrawUnderTheText) {
 
 // ---- World batching ----
 
-MeshDraw meshAt(glm::vec3 at, Primitive p = Primitive::Cube, float alpha = 1.0f) {
+MeshDraw meshAt(glm::vec3 at, MeshShape p = MeshShape::Cube, float alpha = 1.0f) {
   MeshDraw d;
   d.primitive = p;
   d.model = glm::translate(glm::mat4(1.0f), at);
@@ -624,26 +624,26 @@ TEST(SceneBatch, OpaqueNearFirstBlendedFarFirstInRuns) {
   list.camera.position = {0, 0, 0};
   list.meshes = {meshAt({0, 0, 30}),
                  meshAt({0, 0, 10}),
-                 meshAt({0, 0, 20}, Primitive::Sphere),
-                 meshAt({0, 0, 5}, Primitive::Cube, 0.5f),
-                 meshAt({0, 0, 50}, Primitive::Cube, 0.5f),
-                 meshAt({0, 0, 40}, Primitive::Cube, 0.5f),
-                 meshAt({0, 0, 15}, Primitive::Quad, 0.5f),
-                 meshAt({0, 0, 1}, Primitive::Cube, 0.0f)};  // invisible
+                 meshAt({0, 0, 20}, MeshShape::Sphere),
+                 meshAt({0, 0, 5}, MeshShape::Cube, 0.5f),
+                 meshAt({0, 0, 50}, MeshShape::Cube, 0.5f),
+                 meshAt({0, 0, 40}, MeshShape::Cube, 0.5f),
+                 meshAt({0, 0, 15}, MeshShape::Quad, 0.5f),
+                 meshAt({0, 0, 1}, MeshShape::Cube, 0.0f)};  // invisible
   SceneBatcher batcher({});
   SceneBatch batch;
   batcher.build(list, batch);
-  const auto& cubes = batch.opaque[static_cast<std::size_t>(Primitive::Cube)];
+  const auto& cubes = batch.opaque[static_cast<std::size_t>(MeshShape::Cube)];
   ASSERT_EQ(cubes.size(), 2u);
   EXPECT_EQ(cubes[0].model[3].z, 10.0f);
-  EXPECT_EQ(batch.opaque[static_cast<std::size_t>(Primitive::Sphere)].size(), 1u);
+  EXPECT_EQ(batch.opaque[static_cast<std::size_t>(MeshShape::Sphere)].size(), 1u);
   ASSERT_EQ(batch.blended.size(), 4u);
   std::vector<float> order;
   for (const MeshInstance& m : batch.blended) order.push_back(m.model[3].z);
   EXPECT_EQ(order, (std::vector<float>{50, 40, 15, 5}));
   ASSERT_EQ(batch.blendedRuns.size(), 3u);
   EXPECT_EQ(batch.blendedRuns[0].count, 2);
-  EXPECT_EQ(batch.blendedRuns[1].primitive, Primitive::Quad);
+  EXPECT_EQ(batch.blendedRuns[1].primitive, MeshShape::Quad);
   EXPECT_TRUE(batch.shadows.empty());
 }
 
@@ -665,7 +665,7 @@ TEST(SceneBatch, ShadowsLieUnderCastersAndFadeWithHeight) {
       glm::rotate(glm::translate(glm::mat4(1.0f), {3, 1, 7}), glm::radians(30.0f), glm::vec3(0, 1, 0)),
       glm::vec3(2, 1, 4));
   const glm::vec3 overhead{0.0f, -1.0f, 0.0f};
-  const auto [placed, alpha] = shadowPlacement(Primitive::Cube, car, ground, overhead);
+  const auto [placed, alpha] = shadowPlacement(MeshShape::Cube, car, ground, overhead);
   EXPECT_NEAR(alpha, 0.6f * (1.0f - 0.5f / 8.0f), 1e-5f);
   EXPECT_NEAR(placed[3].x, 3.0f, 1e-5f);
   EXPECT_NEAR(placed[3].z, 7.0f, 1e-5f);
@@ -676,21 +676,21 @@ TEST(SceneBatch, ShadowsLieUnderCastersAndFadeWithHeight) {
   EXPECT_GT(glm::length(glm::vec3(placed[2])), glm::length(glm::vec3(placed[0])));
 
   EXPECT_EQ(
-      shadowPlacement(Primitive::Cube, glm::translate(glm::mat4(1.0f), {0, 20, 0}), ground, overhead).second,
+      shadowPlacement(MeshShape::Cube, glm::translate(glm::mat4(1.0f), {0, 20, 0}), ground, overhead).second,
       0.0f);
   // A slanting light slides the disc away from it by the height, up to a limit.
   const glm::vec3 slant{1.0f, -2.0f, 0.0f};
-  EXPECT_NEAR(shadowPlacement(Primitive::Cube, glm::translate(glm::mat4(1.0f), {0, 2.5f, 0}), ground, slant)
+  EXPECT_NEAR(shadowPlacement(MeshShape::Cube, glm::translate(glm::mat4(1.0f), {0, 2.5f, 0}), ground, slant)
                   .first[3]
                   .x,
               1.0f, 1e-5f);
-  EXPECT_NEAR(shadowPlacement(Primitive::Cube, glm::translate(glm::mat4(1.0f), {0, 7.5f, 0}), ground, slant)
+  EXPECT_NEAR(shadowPlacement(MeshShape::Cube, glm::translate(glm::mat4(1.0f), {0, 7.5f, 0}), ground, slant)
                   .first[3]
                   .x,
               1.5f, 1e-5f);
   // A cylinder on its side casts along its length, not its round end.
   const glm::mat4 log = glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(0, 0, 1));
-  const auto [logShadow, logAlpha] = shadowPlacement(Primitive::Cylinder, log, {}, overhead);
+  const auto [logShadow, logAlpha] = shadowPlacement(MeshShape::Cylinder, log, {}, overhead);
   EXPECT_GT(logAlpha, 0.0f);
   const float longSide = std::max(glm::length(glm::vec3(logShadow[0])), glm::length(glm::vec3(logShadow[2])));
   EXPECT_NEAR(longSide, (1.0f + 0.2f) / 0.6f * 2.0f / 10.0f, 1e-4f) << "dark core 0.2 m past the end";
@@ -781,7 +781,7 @@ namespace {
 // The ground scrolls its texture by the player's x and z: the cube's top face must map u along +x
 // and v along +z, or the pattern slides sideways under the car.
 TEST(Meshes, CubeTopFaceMapsUAlongXAndVAlongZ) {
-  const MeshData cube = makePrimitiveMesh(Primitive::Cube);
+  const MeshData cube = makePrimitiveMesh(MeshShape::Cube);
   std::vector<MeshVertex> top;
   for (const MeshVertex& v : cube.vertices)
     if (v.normal.y > 0.99f) top.push_back(v);

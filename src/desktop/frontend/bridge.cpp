@@ -23,22 +23,22 @@ glm::mat4 modelOf(const p::Object& o) {
   return glm::scale(m, o.lossyScale());
 }
 
-Primitive primitiveOf(p::MeshShape s) {
+MeshShape meshShapeOf(p::MeshShape s) {
   switch (s) {
     case p::MeshShape::Cube:
-      return Primitive::Cube;
+      return MeshShape::Cube;
     case p::MeshShape::Sphere:
-      return Primitive::Sphere;
+      return MeshShape::Sphere;
     case p::MeshShape::Cylinder:
-      return Primitive::Cylinder;
+      return MeshShape::Cylinder;
     case p::MeshShape::Capsule:
-      return Primitive::Capsule;
+      return MeshShape::Capsule;
     case p::MeshShape::Plane:
-      return Primitive::Plane;
+      return MeshShape::Plane;
     case p::MeshShape::Quad:
-      return Primitive::Quad;
+      return MeshShape::Quad;
   }
-  return Primitive::Cube;
+  return MeshShape::Cube;
 }
 
 UiRectArea areaOf(const p::UiRect& r) { return {{r.x, r.y}, {r.w, r.h}}; }
@@ -261,7 +261,7 @@ std::vector<DrawList> buildDrawLists(p::App& app, glm::ivec2 fb, const Overlay& 
       if (auto* mr = dynamic_cast<p::MeshRenderer*>(c.get())) {
         const p::Material* mat = mr->firstMaterial();
         MeshDraw d;
-        d.primitive = primitiveOf(mr->shape);
+        d.primitive = meshShapeOf(mr->shape);
         d.model = modelOf(*obj);
         if (mat) {
           d.colour = mat->colour;

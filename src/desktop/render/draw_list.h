@@ -18,8 +18,8 @@ namespace sk::desktop {
 // Unit shapes, sized like the engine's primitives so that model matrices carry over unchanged:
 // Cube 1×1×1 centred; Sphere diameter 1; Cylinder diameter 1, height 2; Capsule diameter 1, height 2;
 // Plane 10×10 in XZ facing +y; Quad 1×1 in XY facing −z. Plane and Quad are drawn double-sided.
-enum class Primitive : std::uint8_t { Cube, Sphere, Cylinder, Capsule, Plane, Quad };
-inline constexpr int kPrimitiveCount = 6;
+enum class MeshShape : std::uint8_t { Cube, Sphere, Cylinder, Capsule, Plane, Quad };
+inline constexpr int kMeshShapeCount = 6;
 
 struct CameraView {
   glm::vec3 position{0.0f, 5.0f, -10.0f};
@@ -52,7 +52,7 @@ struct BlobShadows {
 };
 
 struct MeshDraw {
-  Primitive primitive = Primitive::Cube;
+  MeshShape primitive = MeshShape::Cube;
   glm::mat4 model{1.0f};
   glm::vec4 colour{1.0f};  // alpha below 1 draws blended, after the opaque meshes
   std::string texture;     // procedural texture name; empty means plain colour

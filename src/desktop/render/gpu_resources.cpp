@@ -106,11 +106,11 @@ bool GpuResources::buildPrograms(ShaderDialect dialect, const LogFn& log) {
 
 void GpuResources::buildMeshes() {
   glGenBuffers(1, &instanceBuffer);
-  for (int p = 0; p < kPrimitiveCount; ++p) {
-    const auto primitive = static_cast<Primitive>(p);
+  for (int p = 0; p < kMeshShapeCount; ++p) {
+    const auto primitive = static_cast<MeshShape>(p);
     const MeshData data = makePrimitiveMesh(primitive);
     GpuMesh& m = meshes[static_cast<std::size_t>(p)];
-    m.closed = primitive != Primitive::Plane && primitive != Primitive::Quad;
+    m.closed = primitive != MeshShape::Plane && primitive != MeshShape::Quad;
     m.indexCount = static_cast<GLsizei>(data.indices.size());
     glGenVertexArrays(1, &m.vao);
     glBindVertexArray(m.vao);
@@ -188,7 +188,7 @@ void GpuResources::buildTextures(const UiAtlas& atlas) {
   glGenerateMipmap(GL_TEXTURE_2D);
 }
 
-void GpuResources::drawInstances(Primitive primitive, std::size_t first, GLsizei count) const {
+void GpuResources::drawInstances(MeshShape primitive, std::size_t first, GLsizei count) const {
   const GpuMesh& m = meshes[static_cast<std::size_t>(primitive)];
   glBindVertexArray(m.vao);
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);

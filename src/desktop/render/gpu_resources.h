@@ -44,7 +44,7 @@ class GpuResources {
   bool create(ShaderDialect dialect, const UiAtlas& atlas, const LogFn& log);
 
   // Points a mesh's instance attributes at `first` in the instance buffer and draws `count` copies.
-  void drawInstances(Primitive primitive, std::size_t first, GLsizei count) const;
+  void drawInstances(MeshShape primitive, std::size_t first, GLsizei count) const;
 
   GLuint world = 0;
   GLuint sky = 0;
@@ -52,7 +52,7 @@ class GpuResources {
   WorldUniforms worldUniforms;
   SkyUniforms skyUniforms;
   UiUniforms uiUniforms;
-  std::array<GpuMesh, kPrimitiveCount> meshes{};
+  std::array<GpuMesh, kMeshShapeCount> meshes{};
   GLuint instanceBuffer = 0;
   GLuint emptyVao = 0;  // the sky's full-screen triangle needs no attributes
   GLuint uiVao = 0;

@@ -125,25 +125,25 @@ void orientOutward(MeshData& mesh) {
 
 }  // namespace
 
-MeshData makePrimitiveMesh(Primitive primitive) {
+MeshData makePrimitiveMesh(MeshShape primitive) {
   MeshData mesh;
   switch (primitive) {
-    case Primitive::Cube:
+    case MeshShape::Cube:
       mesh = makeCube();
       break;
-    case Primitive::Sphere:
+    case MeshShape::Sphere:
       mesh = makeRoundShape(0.0f);
       break;
-    case Primitive::Capsule:
+    case MeshShape::Capsule:
       mesh = makeRoundShape(0.5f);
       break;
-    case Primitive::Cylinder:
+    case MeshShape::Cylinder:
       mesh = makeCylinder();
       break;
-    case Primitive::Plane:
+    case MeshShape::Plane:
       addQuad(mesh, {0, 0, 0}, {5, 0, 0}, {0, 0, 5}, {0, 1, 0});
       break;
-    case Primitive::Quad:
+    case MeshShape::Quad:
       addQuad(mesh, {0, 0, 0}, {0.5f, 0, 0}, {0, 0.5f, 0}, {0, 0, -1});
       break;
   }

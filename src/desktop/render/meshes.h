@@ -1,5 +1,5 @@
 #pragma once
-// Vertex data of the unit primitives (see Primitive for their sizes), made once at start.
+// Vertex data of the unit primitives (see MeshShape for their sizes), made once at start.
 
 #include <cstdint>
 #include <glm/glm.hpp>
@@ -20,6 +20,6 @@ struct MeshData {
   std::vector<std::uint16_t> indices;  // triangles, counter-clockwise seen from outside
 };
 
-[[nodiscard]] MeshData makePrimitiveMesh(Primitive primitive);
+[[nodiscard]] MeshData makePrimitiveMesh(MeshShape primitive);
 
 }  // namespace sk::desktop

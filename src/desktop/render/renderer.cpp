@@ -59,7 +59,7 @@ const UiAtlas& Renderer::uiAtlas() const { return gpu_->atlas; }
 void Renderer::Gpu::drawWorld(const DrawList& list, const glm::mat4& viewProjection, FrameStats& stats) {
   sceneBatcher.build(list, batch);
   instances.clear();
-  std::array<std::size_t, kPrimitiveCount> opaqueFirst{};
+  std::array<std::size_t, kMeshShapeCount> opaqueFirst{};
   for (std::size_t p = 0; p < batch.opaque.size(); ++p) {
     opaqueFirst[p] = instances.size();
     instances.insert(instances.end(), batch.opaque[p].begin(), batch.opaque[p].end());
@@ -94,7 +94,7 @@ void Renderer::Gpu::drawWorld(const DrawList& list, const glm::mat4& viewProject
   glDisable(GL_BLEND);
   for (std::size_t p = 0; p < batch.opaque.size(); ++p) {
     if (batch.opaque[p].empty()) continue;
-    gl.drawInstances(static_cast<Primitive>(p), opaqueFirst[p], static_cast<GLsizei>(batch.opaque[p].size()));
+    gl.drawInstances(static_cast<MeshShape>(p), opaqueFirst[p], static_cast<GLsizei>(batch.opaque[p].size()));
     ++stats.drawCalls;
   }
 
@@ -109,7 +109,7 @@ void Renderer::Gpu::drawWorld(const DrawList& list, const glm::mat4& viewProject
     glUniform1f(u.specular, -1.0f);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -4.0f);
-    gl.drawInstances(Primitive::Plane, shadowFirst, static_cast<GLsizei>(batch.shadows.size()));
+    gl.drawInstances(MeshShape::Plane, shadowFirst, static_cast<GLsizei>(batch.shadows.size()));
     ++stats.drawCalls;
     glDisable(GL_POLYGON_OFFSET_FILL);
     glUniform1f(u.specular, kSpecular);

@@ -35,23 +35,23 @@ void SceneBatch::clear() {
   blendedRuns.clear();
 }
 
-glm::vec3 primitiveHalfExtents(Primitive primitive) {
+glm::vec3 primitiveHalfExtents(MeshShape primitive) {
   switch (primitive) {
-    case Primitive::Cube:
-    case Primitive::Sphere:
+    case MeshShape::Cube:
+    case MeshShape::Sphere:
       return {0.5f, 0.5f, 0.5f};
-    case Primitive::Cylinder:
-    case Primitive::Capsule:
+    case MeshShape::Cylinder:
+    case MeshShape::Capsule:
       return {0.5f, 1.0f, 0.5f};
-    case Primitive::Plane:
+    case MeshShape::Plane:
       return {5.0f, 0.0f, 5.0f};
-    case Primitive::Quad:
+    case MeshShape::Quad:
       return {0.5f, 0.5f, 0.0f};
   }
   return {0.5f, 0.5f, 0.5f};
 }
 
-std::pair<glm::mat4, float> shadowPlacement(Primitive primitive, const glm::mat4& model,
+std::pair<glm::mat4, float> shadowPlacement(MeshShape primitive, const glm::mat4& model,
                                             const BlobShadows& shadows, glm::vec3 lightDirection) {
   const glm::vec3 half = primitiveHalfExtents(primitive);
   const glm::vec3 centre(model[3]);
@@ -104,7 +104,7 @@ void SceneBatcher::build(const DrawList& list, SceneBatch& out) {
   const int blobLayer = textureLayer("blob");
   struct Blended {
     float distance;
-    Primitive primitive;
+    MeshShape primitive;
     MeshInstance instance;
   };
   std::vector<Blended> blended;

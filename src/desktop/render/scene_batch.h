@@ -23,13 +23,13 @@ struct MeshInstance {
 };
 
 struct BlendedRun {
-  Primitive primitive;
+  MeshShape primitive;
   int first;  // into SceneBatch::blended
   int count;
 };
 
 struct SceneBatch {
-  std::array<std::vector<MeshInstance>, kPrimitiveCount> opaque;
+  std::array<std::vector<MeshInstance>, kMeshShapeCount> opaque;
   std::vector<MeshInstance> shadows;    // drawn with the Plane primitive and the "blob" layer
   std::vector<MeshInstance> blended;    // far to near
   std::vector<BlendedRun> blendedRuns;  // consecutive blended draws of one shape share a draw call
@@ -38,11 +38,11 @@ struct SceneBatch {
 };
 
 // World-space half extents of a unit primitive before its model matrix.
-[[nodiscard]] glm::vec3 primitiveHalfExtents(Primitive primitive);
+[[nodiscard]] glm::vec3 primitiveHalfExtents(MeshShape primitive);
 
 // Plane-primitive model matrix of the shadow disc under `model`, lying at groundHeight and slid a little
 // away from the light; the alpha to draw it with fades as the object rises. Alpha 0: nothing to show.
-[[nodiscard]] std::pair<glm::mat4, float> shadowPlacement(Primitive primitive, const glm::mat4& model,
+[[nodiscard]] std::pair<glm::mat4, float> shadowPlacement(MeshShape primitive, const glm::mat4& model,
                                                           const BlobShadows& shadows,
                                                           glm::vec3 lightDirection);
 
