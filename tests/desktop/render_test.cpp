@@ -409,7 +409,7 @@ TEST(UiBatch, FillsCoverTheirShareOfTheRect) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.method) << " origin " << c.origin << " "
                                     << c.amount);
     UiBatcher batcher({});
-    UiRect rect;
+    UiQuad rect;
     rect.area = {{100, 50}, {200, 80}};
     rect.sprite = "circle";
     rect.fillMethod = c.method;
@@ -435,7 +435,7 @@ TEST(UiBatch, FillStartsAtItsOrigin) {
   const UiAtlas atlas = spriteAtlas();
   auto extent = [&](FillMethod method, int origin, bool clockwise) {
     UiBatcher batcher({});
-    UiRect rect;
+    UiQuad rect;
     rect.area = {{0, 0}, {100, 100}};
     rect.fillMethod = method;
     rect.fillOrigin = origin;
@@ -467,7 +467,7 @@ TEST(UiBatch, NothingToDrawAndUnknownSprites) {
   const UiAtlas atlas = spriteAtlas();
   LogRecorder log;
   UiBatcher batcher(log.fn());
-  UiRect empty;
+  UiQuad empty;
   empty.area = {{0, 0}, {10, 10}};
   for (float amount : {0.0f, -1.0f, std::nanf("")}) {
     empty.fillAmount = amount;
@@ -475,11 +475,11 @@ TEST(UiBatch, NothingToDrawAndUnknownSprites) {
   }
   EXPECT_TRUE(batcher.vertices().empty());
 
-  UiRect odd;
+  UiQuad odd;
   odd.area = {{0, 0}, {10, 20}};
   odd.sprite = "unicorn";
   odd.cornerRadius = 50.0f;
-  odd.clip = UiRectArea{{2, 3}, {4, 5}};
+  odd.clip = PixelRect{{2, 3}, {4, 5}};
   batcher.add(atlas, odd);
   batcher.add(atlas, odd);
   EXPECT_EQ(log.lines.size(), 1u) << "an unknown sprite is reported once";

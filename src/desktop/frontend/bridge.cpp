@@ -41,7 +41,7 @@ MeshShape meshShapeOf(p::MeshShape s) {
   return MeshShape::Cube;
 }
 
-UiRectArea areaOf(const p::UiRect& r) { return {{r.x, r.y}, {r.w, r.h}}; }
+PixelRect areaOf(const p::UiRect& r) { return {{r.x, r.y}, {r.w, r.h}}; }
 
 void alignOf(p::TextAnchor a, TextAlign& h, TextVAlign& v) {
   const int i = static_cast<int>(a);
@@ -61,7 +61,7 @@ glm::vec4 buttonTint(const p::Object& o, glm::vec4 c) {
 UiDraw uiItem(const p::UiDrawItem& item) {
   if (item.image) {
     const p::Image& img = *item.image;
-    UiRect r;
+    UiQuad r;
     r.area = areaOf(item.rect);
     r.colour = buttonTint(*item.object, img.colour);
     r.sprite = img.sprite;
@@ -101,7 +101,7 @@ void addInsetFrame(std::vector<UiDraw>& ui, const CameraView& cam, glm::ivec2 fb
   const glm::vec2 extent = glm::vec2(cam.viewport.z, cam.viewport.w) * size;
   const float line = std::max(2.0f, size.y / 360.0f);
   auto bar = [&](glm::vec2 at, glm::vec2 span, glm::vec4 colour) {
-    UiRect r;
+    UiQuad r;
     r.area = {at, span};
     r.colour = colour;
     ui.push_back(r);
@@ -130,7 +130,7 @@ void addFocusRing(std::vector<UiDraw>& ui, p::UiSystem& system) {
   const glm::vec2 size{r.w + 2 * (gap + line), r.h + 2 * (gap + line)};
   const glm::vec4 colour{1.0f, 0.84f, 0.25f, 1.0f};
   auto bar = [&](glm::vec2 at, glm::vec2 span) {
-    UiRect b;
+    UiQuad b;
     b.area = {at, span};
     b.colour = colour;
     b.cornerRadius = line * 0.5f;
@@ -142,8 +142,8 @@ void addFocusRing(std::vector<UiDraw>& ui, p::UiSystem& system) {
   bar({min.x + size.x - line, min.y}, {line, size.y});
 }
 
-void addButton(DrawList& list, UiRectArea area, const char* label, glm::vec4 colour) {
-  UiRect r;
+void addButton(DrawList& list, PixelRect area, const char* label, glm::vec4 colour) {
+  UiQuad r;
   r.area = area;
   r.colour = colour;
   r.cornerRadius = area.size.y * 0.3f;
@@ -159,7 +159,7 @@ void addButton(DrawList& list, UiRectArea area, const char* label, glm::vec4 col
 
 void addConsentPrompt(DrawList& list, glm::ivec2 fb) {
   const glm::vec2 size(fb);
-  UiRect shade;
+  UiQuad shade;
   shade.area = {{0, 0}, size};
   shade.colour = {0.07f, 0.09f, 0.14f, 0.96f};
   list.ui.push_back(shade);
@@ -183,7 +183,7 @@ void addOverlay(DrawList& list, glm::ivec2 fb, p::App& app, const Overlay& overl
     t.text = app.toast().text();
     t.fontSize = std::max(16.0f, size.y * 0.03f);
     const float w = std::min(size.x * 0.8f, t.fontSize * 0.6f * static_cast<float>(t.text.size()) + 40.0f);
-    UiRect back;
+    UiQuad back;
     back.area = {{(size.x - w) * 0.5f, size.y * 0.12f}, {w, t.fontSize * 2.0f}};
     back.colour = {0.1f, 0.1f, 0.12f, 0.85f};
     back.cornerRadius = t.fontSize;
@@ -194,7 +194,7 @@ void addOverlay(DrawList& list, glm::ivec2 fb, p::App& app, const Overlay& overl
   }
   if (overlay.consentPrompt) addConsentPrompt(list, fb);
   if (!overlay.adShowing) return;
-  UiRect shade;
+  UiQuad shade;
   shade.area = {{0, 0}, size};
   shade.colour = {0.05f, 0.06f, 0.1f, 0.94f};
   list.ui.push_back(shade);
@@ -217,7 +217,7 @@ void addOverlay(DrawList& list, glm::ivec2 fb, p::App& app, const Overlay& overl
   info.align = TextAlign::Centre;
   info.colour = {0.8f, 0.85f, 1.0f, 1.0f};
   list.ui.push_back(info);
-  UiRect close;
+  UiQuad close;
   close.area = adCloseButton(fb);
   close.colour = {0.85f, 0.2f, 0.25f, 1.0f};
   close.cornerRadius = close.area.size.y * 0.5f;
@@ -233,18 +233,18 @@ void addOverlay(DrawList& list, glm::ivec2 fb, p::App& app, const Overlay& overl
 
 }  // namespace
 
-UiRectArea adCloseButton(glm::ivec2 fb) {
+PixelRect adCloseButton(glm::ivec2 fb) {
   const float h = std::max(36.0f, static_cast<float>(fb.y) * 0.07f);
   return {{static_cast<float>(fb.x) - h * 3.4f, static_cast<float>(fb.y) - h * 1.4f}, {h * 3.0f, h}};
 }
 
-UiRectArea consentYesButton(glm::ivec2 fb) {
+PixelRect consentYesButton(glm::ivec2 fb) {
   const glm::vec2 size(fb);
   const float h = std::max(36.0f, size.y * 0.08f);
   return {{size.x * 0.5f - h * 3.2f, size.y * 0.32f}, {h * 3.0f, h}};
 }
 
-UiRectArea consentNoButton(glm::ivec2 fb) {
+PixelRect consentNoButton(glm::ivec2 fb) {
   const glm::vec2 size(fb);
   const float h = std::max(36.0f, size.y * 0.08f);
   return {{size.x * 0.5f + h * 0.2f, size.y * 0.32f}, {h * 3.0f, h}};
@@ -287,7 +287,7 @@ std::vector<DrawList> buildDrawLists(p::App& app, glm::ivec2 fb, const Overlay& 
       } else if (auto* sr = dynamic_cast<p::SpriteRenderer*>(c.get())) {
         WorldUi w;
         w.model = glm::scale(modelOf(*obj), glm::vec3(0.01f));
-        UiRect r;
+        UiQuad r;
         r.sprite = sr->sprite;
         r.colour = sr->colour;
         r.area = {{-50, -50}, {100, 100}};

@@ -24,9 +24,9 @@ struct Overlay {
 std::vector<DrawList> buildDrawLists(platform::App& app, glm::ivec2 framebuffer, const Overlay& overlay = {});
 
 // The close button of the advertisement overlay, in pixels from the bottom-left.
-UiRectArea adCloseButton(glm::ivec2 framebuffer);
+PixelRect adCloseButton(glm::ivec2 framebuffer);
 // The two answers of the analytics question.
-UiRectArea consentYesButton(glm::ivec2 framebuffer);
-UiRectArea consentNoButton(glm::ivec2 framebuffer);
+PixelRect consentYesButton(glm::ivec2 framebuffer);
+PixelRect consentNoButton(glm::ivec2 framebuffer);
 
 }  // namespace sk::desktop

@@ -35,7 +35,7 @@ int fail(const std::string& line) {
   return 2;
 }
 
-bool inside(const UiRectArea& r, glm::vec2 p) {
+bool inside(const PixelRect& r, glm::vec2 p) {
   return p.x >= r.min.x && p.y >= r.min.y && p.x <= r.min.x + r.size.x && p.y <= r.min.y + r.size.y;
 }
 

@@ -62,15 +62,15 @@ struct MeshDraw {
   bool castsShadow = false;  // a soft disc on the ground below
 };
 
-struct UiRectArea {
+struct PixelRect {
   glm::vec2 min{0.0f};  // bottom-left, pixels
   glm::vec2 size{0.0f};
 };
 
 enum class FillMethod : std::uint8_t { Horizontal, Vertical, Radial360 };
 
-struct UiRect {
-  UiRectArea area;
+struct UiQuad {
+  PixelRect area;
   glm::vec4 colour{1.0f};
   std::string sprite;  // empty: plain colour
   float fillAmount = 1.0f;
@@ -80,14 +80,14 @@ struct UiRect {
   int fillOrigin = 0;
   bool fillClockwise = true;
   float cornerRadius = 0.0f;       // pixels; 0 keeps sharp corners
-  std::optional<UiRectArea> clip;  // drawn only inside, for scroll views
+  std::optional<PixelRect> clip;  // drawn only inside, for scroll views
 };
 
 enum class TextAlign : std::uint8_t { Left, Centre, Right };
 enum class TextVAlign : std::uint8_t { Top, Middle, Bottom };
 
 struct UiText {
-  UiRectArea area;
+  PixelRect area;
   std::string text;        // UTF-8; '\n' breaks lines
   float fontSize = 24.0f;  // pixels, the line's em height
   glm::vec4 colour{1.0f};
@@ -99,10 +99,10 @@ struct UiText {
   glm::vec2 shadowOffset{2.0f, -2.0f};  // pixels
   glm::vec4 outlineColour{0.0f};        // alpha 0: no outline
   float outlineWidth = 0.0f;            // pixels, up to about a tenth of the font size
-  std::optional<UiRectArea> clip;
+  std::optional<PixelRect> clip;
 };
 
-using UiDraw = std::variant<UiRect, UiText>;
+using UiDraw = std::variant<UiQuad, UiText>;
 
 // UI items placed in the world: their pixel units become the model's local x/y units, read from the
 // side the model's +z looks away from (like a Quad). Depth-tested against meshes; clip rects are in

@@ -11,7 +11,7 @@ namespace {
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 constexpr glm::vec4 kNoClip{-1e9f, -1e9f, 1e9f, 1e9f};
 
-glm::vec4 clipOf(const std::optional<UiRectArea>& clip) {
+glm::vec4 clipOf(const std::optional<PixelRect>& clip) {
   if (!clip) return kNoClip;
   return {clip->min, clip->min + clip->size};
 }
@@ -132,14 +132,14 @@ const SpriteCell& UiBatcher::sprite(const UiAtlas& atlas, const std::string& nam
 }
 
 void UiBatcher::add(const UiAtlas& atlas, const UiDraw& item) {
-  if (const auto* rect = std::get_if<UiRect>(&item)) {
+  if (const auto* rect = std::get_if<UiQuad>(&item)) {
     addRect(atlas, *rect);
   } else {
     addText(atlas, std::get<UiText>(item));
   }
 }
 
-void UiBatcher::addRect(const UiAtlas& atlas, const UiRect& rect) {
+void UiBatcher::addRect(const UiAtlas& atlas, const UiQuad& rect) {
   const float amount = std::isnan(rect.fillAmount) ? 0.0f : std::clamp(rect.fillAmount, 0.0f, 1.0f);
   if (amount <= 0.0f || rect.colour.a <= 0.0f || rect.area.size.x <= 0.0f || rect.area.size.y <= 0.0f) return;
   const SpriteCell& cell = sprite(atlas, rect.sprite);

@@ -63,7 +63,7 @@ class UiBatcher {
   [[nodiscard]] const std::vector<UiVertex>& vertices() const { return vertices_; }
 
  private:
-  void addRect(const UiAtlas& atlas, const UiRect& rect);
+  void addRect(const UiAtlas& atlas, const UiQuad& rect);
   void addText(const UiAtlas& atlas, const UiText& text);
   const SpriteCell& sprite(const UiAtlas& atlas, const std::string& name);
 
