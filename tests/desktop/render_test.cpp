@@ -390,17 +390,17 @@ float area(const std::vector<UiVertex>& v) {
 
 TEST(UiBatch, FillsCoverTheirShareOfTheRect) {
   struct Case {
-    FillMethod method;
+    QuadFill method;
     int origin;
     bool clockwise;
     float amount;
   };
   const Case cases[] = {
-      {FillMethod::Horizontal, 0, true, 0.3f},  {FillMethod::Horizontal, 1, true, 0.3f},
-      {FillMethod::Vertical, 0, true, 0.6f},    {FillMethod::Vertical, 1, true, 1.0f},
-      {FillMethod::Radial360, 0, true, 0.125f}, {FillMethod::Radial360, 2, true, 0.375f},
-      {FillMethod::Radial360, 3, false, 0.5f},  {FillMethod::Radial360, 1, true, 0.875f},
-      {FillMethod::Radial360, 0, true, 1.0f},   {FillMethod::Horizontal, 0, true, 1.7f},  // clamped
+      {QuadFill::Horizontal, 0, true, 0.3f},  {QuadFill::Horizontal, 1, true, 0.3f},
+      {QuadFill::Vertical, 0, true, 0.6f},    {QuadFill::Vertical, 1, true, 1.0f},
+      {QuadFill::Radial360, 0, true, 0.125f}, {QuadFill::Radial360, 2, true, 0.375f},
+      {QuadFill::Radial360, 3, false, 0.5f},  {QuadFill::Radial360, 1, true, 0.875f},
+      {QuadFill::Radial360, 0, true, 1.0f},   {QuadFill::Horizontal, 0, true, 1.7f},  // clamped
   };
   // Radial fills sweep an angle, so their share of the area is exact at the eighths, where the sweep
   // meets a corner or an edge's middle.
@@ -433,7 +433,7 @@ TEST(UiBatch, FillsCoverTheirShareOfTheRect) {
 
 TEST(UiBatch, FillStartsAtItsOrigin) {
   const UiAtlas atlas = spriteAtlas();
-  auto extent = [&](FillMethod method, int origin, bool clockwise) {
+  auto extent = [&](QuadFill method, int origin, bool clockwise) {
     UiBatcher batcher({});
     UiQuad rect;
     rect.area = {{0, 0}, {100, 100}};
@@ -453,14 +453,14 @@ TEST(UiBatch, FillStartsAtItsOrigin) {
     EXPECT_NEAR(glm::length(got.first - lo), 0.0f, 1e-3f);
     EXPECT_NEAR(glm::length(got.second - hi), 0.0f, 1e-3f);
   };
-  expectBox(extent(FillMethod::Horizontal, 0, true), {0, 0}, {25, 100});
-  expectBox(extent(FillMethod::Horizontal, 1, true), {75, 0}, {100, 100});
-  expectBox(extent(FillMethod::Vertical, 1, true), {0, 75}, {100, 100});
+  expectBox(extent(QuadFill::Horizontal, 0, true), {0, 0}, {25, 100});
+  expectBox(extent(QuadFill::Horizontal, 1, true), {75, 0}, {100, 100});
+  expectBox(extent(QuadFill::Vertical, 1, true), {0, 75}, {100, 100});
   // A quarter from the top, clockwise: the top-right quarter; anticlockwise: the top-left one.
-  expectBox(extent(FillMethod::Radial360, 2, true), {50, 50}, {100, 100});
-  expectBox(extent(FillMethod::Radial360, 2, false), {0, 50}, {50, 100});
-  expectBox(extent(FillMethod::Radial360, 0, true), {0, 0}, {50, 50});
-  expectBox(extent(FillMethod::Radial360, 1, true), {50, 0}, {100, 50});
+  expectBox(extent(QuadFill::Radial360, 2, true), {50, 50}, {100, 100});
+  expectBox(extent(QuadFill::Radial360, 2, false), {0, 50}, {50, 100});
+  expectBox(extent(QuadFill::Radial360, 0, true), {0, 0}, {50, 50});
+  expectBox(extent(QuadFill::Radial360, 1, true), {50, 0}, {100, 50});
 }
 
 TEST(UiBatch, NothingToDrawAndUnknownSprites) {

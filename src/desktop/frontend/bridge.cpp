@@ -66,9 +66,9 @@ UiDraw uiItem(const p::UiDrawItem& item) {
     r.colour = buttonTint(*item.object, img.colour);
     r.sprite = img.sprite;
     r.fillAmount = img.fillMethod == p::FillMethod::None ? 1.0f : img.fillAmount();
-    r.fillMethod = img.fillMethod == p::FillMethod::Vertical    ? FillMethod::Vertical
-                   : img.fillMethod == p::FillMethod::Radial360 ? FillMethod::Radial360
-                                                                : FillMethod::Horizontal;
+    r.fillMethod = img.fillMethod == p::FillMethod::Vertical    ? QuadFill::Vertical
+                   : img.fillMethod == p::FillMethod::Radial360 ? QuadFill::Radial360
+                                                                : QuadFill::Horizontal;
     r.fillOrigin = img.fillOrigin;
     r.fillClockwise = img.fillClockwise;
     r.cornerRadius = img.sprite.empty() && item.object->getComponent<p::Button>() ? 10.0f * item.scale : 0.0f;

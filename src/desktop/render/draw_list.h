@@ -67,14 +67,14 @@ struct PixelRect {
   glm::vec2 size{0.0f};
 };
 
-enum class FillMethod : std::uint8_t { Horizontal, Vertical, Radial360 };
+enum class QuadFill : std::uint8_t { Horizontal, Vertical, Radial360 };
 
 struct UiQuad {
   PixelRect area;
   glm::vec4 colour{1.0f};
   std::string sprite;  // empty: plain colour
   float fillAmount = 1.0f;
-  FillMethod fillMethod = FillMethod::Horizontal;
+  QuadFill fillMethod = QuadFill::Horizontal;
   // Where the fill starts. Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top.
   // Radial360: 0 bottom, 1 right, 2 top, 3 left, sweeping clockwise unless fillClockwise is off.
   int fillOrigin = 0;

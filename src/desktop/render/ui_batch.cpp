@@ -149,7 +149,7 @@ void UiBatcher::addRect(const UiAtlas& atlas, const UiQuad& rect) {
   const RectFrame frame{
       lo, hi, cell.uvMin, cell.uvMax, rect.colour, clipOf(rect.clip), std::max(radius, 0.0f), 0.0f};
   switch (rect.fillMethod) {
-    case FillMethod::Horizontal: {
+    case QuadFill::Horizontal: {
       const float w = rect.area.size.x * amount;
       if (rect.fillOrigin == 1) {
         pushBox(vertices_, frame, {hi.x - w, lo.y}, hi);
@@ -158,7 +158,7 @@ void UiBatcher::addRect(const UiAtlas& atlas, const UiQuad& rect) {
       }
       break;
     }
-    case FillMethod::Vertical: {
+    case QuadFill::Vertical: {
       const float h = rect.area.size.y * amount;
       if (rect.fillOrigin == 1) {
         pushBox(vertices_, frame, {lo.x, hi.y - h}, hi);
@@ -167,7 +167,7 @@ void UiBatcher::addRect(const UiAtlas& atlas, const UiQuad& rect) {
       }
       break;
     }
-    case FillMethod::Radial360:
+    case QuadFill::Radial360:
       if (amount >= 1.0f) {
         pushBox(vertices_, frame, lo, hi);
       } else {
