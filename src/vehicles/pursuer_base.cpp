@@ -5,13 +5,52 @@
 
 #include "challenges/power_up.h"
 #include "platform/core/app.h"
+#include "platform/physics/physics.h"
 #include "platform/presentation/presentation.h"
+#include "platform/store/store.h"
+#include "run/keys.h"
 #include "run/ruvo_game_controller.h"
 #include "vehicles/ruvo_car.h"
 
 namespace sk::vehicles {
 
 using namespace sk::platform;
+namespace keys = sk::run::keys;
+
+namespace {
+
+bool ramTag(const Object& o) { return o.compareTag("Enemy") || o.compareTag("Player") || o.compareTag("Enemy1"); }
+
+// Rungs on which a kill counts toward "DestroyTotalCops" and toward the run's "DestroyCops".
+bool countsTotalKill(int c, bool completed) {
+  switch (c) {
+    case 10:
+    case 12:
+    case 14:
+    case 16:
+    case 18:
+    case 19:
+      return true;
+    case 20:
+      return !completed;
+    default:
+      return false;
+  }
+}
+bool countsRunKill(int c, bool completed) {
+  switch (c) {
+    case 11:
+    case 13:
+    case 15:
+      return true;
+    case 17:
+      return !completed;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
 
 run::RuvoGameController* PursuerBase::controller() const { return shared().gameController.get(); }
 
@@ -116,6 +155,34 @@ void PursuerBase::ChangeHealth(float changeValue) {
     Die();
 }
 
+void PursuerBase::DelayedDie() {
+  if (dying_) return;
+  dying_ = true;
+  run::RuvoGameController* gc = controller();
+  if (challenges::PowerUp* meter = power.get(); meter && meter->PowerActive && gc) {
+    gc->EnemyCount += 1;
+    comboKill(*gc, *meter);
+  }
+  countKill(gc);
+  wheelsToChassis();
+  afterKill();
+}
+
+void PursuerBase::countLadderKill(bool byCompletion) {
+  Store& store = app().store();
+  const int c = keys::get(store, keys::Challenge);
+  const bool completed = byCompletion && keys::get(store, keys::ChallengeComplete) != 0;
+  if (countsTotalKill(c, completed))
+    keys::add(store, keys::DestroyTotalCops, 1);
+  if (countsRunKill(c, completed) && keys::get(store, keys::Singlerun) == 0)
+    keys::add(store, keys::DestroyCops, 1);
+}
+
+void PursuerBase::playComboCount(challenges::PowerUp& meter) {
+  if (meter.combocount)
+    if (Animation* anim = meter.combocount->getComponent<Animation>(); anim && !anim->isPlaying()) anim->play();
+}
+
 void PursuerBase::wheelsToChassis() {
   if (Object* ch = chassis.get())
     for (ObjectRef& w : wheels)
@@ -144,6 +211,54 @@ void PursuerBase::warnOnce(const char* what) {
   if (std::find(warned.begin(), warned.end(), what) != warned.end()) return;
   warned.emplace_back(what);
   app().log().write(classInfo().name + " on \"" + object().path() + "\": " + what);
+}
+
+// --- RammingPursuer ---------------------------------------------------------------------------------
+
+float RammingPursuer::steering() {
+  if (std::optional<float> feel = feelerInput(app(), object(), *this)) return *feel;
+  // Without a player vehicle the distance cannot be measured: drive on straight.
+  const Object* player = playerVehicle();
+  if (!player) return 0;
+  if (glm::distance(object().position(), player->position()) <= kNoSteerDistance) return 0;
+  return chaseInput(object(), *this);
+}
+
+void RammingPursuer::Rotate(float r) {
+  if (r == 0) {
+    relaxBody();
+    if (!object().compareTag("Enemy2")) playState(object(), "Move");
+    return;
+  }
+  turnBody(r);
+}
+
+void RammingPursuer::onTriggerEnter(Collider& other) {
+  Object& o = other.object();
+  if (o.compareTag("123")) {
+    speed = kZoneSpeed;
+    invoke("speed1", kZoneDelay);
+  }
+  if (ramTag(o) && hurtDelayCount <= 0 && !dying_) hit();
+}
+
+void RammingPursuer::onTriggerStay(Collider& other) {
+  if (other.object().compareTag("testing")) checkdestroy = true;
+}
+
+void RammingPursuer::onTriggerExit(Collider& other) {
+  if (other.object().compareTag("testing")) checkdestroy = false;
+}
+
+void RammingPursuer::speed1() { speed = kZoneSpeedLater; }
+
+void RammingPursuer::onDestroy() {
+  if (!checkdestroy) return;
+  if (challenges::PowerUp* meter = power.get()) {
+    meter->ok = false;
+    meter->setGroundImage(false);
+  }
+  keys::set(app().store(), keys::Dest, 0);
 }
 
 }  // namespace sk::vehicles

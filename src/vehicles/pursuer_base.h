@@ -1,10 +1,13 @@
-// PursuerBase: what the flying pursuers (the helicopter and the two homing missiles) share with the
-// pursuit car without being one: the motion model driven by the computer, health with a world-space
-// bar, hits with damage stages and a hurt window, the hurt blink, and death.
+// PursuerBase: the one chase and health step of every pursuer (the pursuit car, the helicopter and the
+// two homing missiles): the motion model driven by the computer, health with a world-space bar, hits
+// with damage stages and a hurt window, the hurt blink, and a death that runs once. RammingPursuer adds
+// what the car and the helicopter share: the speed zone, rams, the "testing" volume and a chase that
+// rests within two units of the player vehicle.
 //
-// It is not RuvoCarEnemy on purpose: obstacles hurt only objects carrying RuvoCarEnemy or RuvoCar,
-// and searches for one class must not find the other. Each subclass keeps its own class-wide
-// controller and chase target (PursuerShared, one per class and app run).
+// What a kill pays stays each class's own: the combo bonus and the score clock, the ladder counting.
+// Each class keeps its own class-wide controller and chase target (PursuerShared, one per class and
+// app run). Obstacles hurt only RuvoCarEnemy and RuvoCar: a search for RuvoCarEnemy finds no flying
+// pursuer.
 //
 // A pursuer dies once: after its death has started, contacts and damage change nothing, so one kill
 // pays one bonus and counts once.
@@ -54,7 +57,9 @@ class PursuerBase : public platform::Component, public Motion {
   void onUpdate() override;
 
   virtual void Rotate(float rotateDirection) = 0;
-  virtual void DelayedDie() = 0;
+  // A kill: the combo's share (during a combo, while the controller is there), the class's counting,
+  // the wheels to the chassis, then the class's way of going. Runs once.
+  void DelayedDie();
   void DetectGround();
   void ChangeHealth(float changeValue);
   // Death effect and removal at the end of the frame; runs once.
@@ -76,6 +81,14 @@ class PursuerBase : public platform::Component, public Motion {
   void prepareBody(bool addSpeed);
   // A damaging contact: damage stage, hurt window, own damage, hit effect.
   void hit();
+  // Steps of DelayedDie that differ by class.
+  virtual void comboKill(run::RuvoGameController& gc, challenges::PowerUp& meter) = 0;
+  virtual void countKill(run::RuvoGameController* /*gc*/) {}
+  virtual void afterKill() { explode(); }
+  // The ladder's destroy counters; `byCompletion`: rungs 17 and 20 count only while not completed.
+  void countLadderKill(bool byCompletion);
+  // Plays the meter's multiplier label unless it already plays.
+  static void playComboCount(challenges::PowerUp& meter);
   // Relaxing or turning as the pursuit car does; the animation rules belong to the subclasses.
   void relaxBody();
   void turnBody(float r);
@@ -96,6 +109,35 @@ class PursuerBase : public platform::Component, public Motion {
 
  private:
   void blink();
+};
+
+// The pursuit car and the helicopter: a "123" zone sets their speed, rams by "Enemy", "Player" and
+// "Enemy1" hurt them, they know whether they are inside a volume tagged "testing" (and clear the
+// meter's proximity when removed there: a removed object sends no leave), and their chase rests within
+// two units of the player vehicle.
+class RammingPursuer : public PursuerBase {
+ public:
+  static constexpr float kZoneSpeed = 16.5f;       // at once on entering a "123" zone
+  static constexpr float kZoneSpeedLater = 17.0f;  // 3 s later (speed1)
+  static constexpr float kZoneDelay = 3.0f;
+  static constexpr float kNoSteerDistance = 2.0f;  // no chase steering this close to the player
+
+  bool checkdestroy = false;  // inside a volume tagged "testing"
+
+  void onDestroy() override;
+  void onTriggerEnter(platform::Collider& other) override;
+  void onTriggerStay(platform::Collider& other) override;
+  void onTriggerExit(platform::Collider& other) override;
+
+  void Rotate(float rotateDirection) override;
+  void speed1();
+  // Feelers first, then the chase (0 within 2 units of the player vehicle, and while there is none).
+  float steering() override;
+
+ protected:
+  // Declares thisTransform … detectDistance, checkdestroy, Particle, count and the shared actions.
+  template <class T>
+  static void reflectRamming(platform::Reflect<T>& r);
 };
 
 template <class T>
@@ -135,6 +177,16 @@ void PursuerBase::reflectHead(platform::Reflect<T>& r) {
 template <class T>
 void PursuerBase::reflectTail(platform::Reflect<T>& r) {
   r.field("Particle", &PursuerBase::Particle).field("count", &PursuerBase::count);
+}
+
+template <class T>
+void RammingPursuer::reflectRamming(platform::Reflect<T>& r) {
+  reflectHead(r);
+  r.field("checkdestroy", &RammingPursuer::checkdestroy);
+  reflectTail(r);
+  r.action("Rotate", &RammingPursuer::Rotate)
+      .action("DelayedDie", &PursuerBase::DelayedDie)
+      .action("speed1", &RammingPursuer::speed1);
 }
 
 }  // namespace sk::vehicles

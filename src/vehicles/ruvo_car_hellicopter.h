@@ -16,33 +16,20 @@
 
 namespace sk::vehicles {
 
-class RuvoCarHellicopter : public PursuerBase {
+class RuvoCarHellicopter : public RammingPursuer {
  public:
   static constexpr float kLaunchDelay = 5;
   static constexpr float kFallDelay = 13;
   static constexpr float kFallTime = 1;  // from the start of the fall to the removal
   static constexpr int kKillBonus = 5;
-  static constexpr float kZoneSpeed = 16.5f;  // at once on entering a "123" zone
-  static constexpr float kZoneSpeedLater = 17.0f;
-  static constexpr float kZoneDelay = 3.0f;
-  static constexpr float kNoSteerDistance = 2.0f;
 
-  bool checkdestroy = false;  // inside a volume tagged "testing"
   platform::TemplateRef Missile;
 
   void onStart() override;
-  void onDestroy() override;
-  void onTriggerEnter(platform::Collider& other) override;
-  void onTriggerStay(platform::Collider& other) override;
-  void onTriggerExit(platform::Collider& other) override;
 
-  void Rotate(float rotateDirection) override;
-  void DelayedDie() override;
-  void speed1();
   void Spawm();
   void Rigi();
 
-  float steering() override;
   // Rigi has run: the helicopter is falling.
   bool falling() const { return falling_; }
 
@@ -50,10 +37,11 @@ class RuvoCarHellicopter : public PursuerBase {
 
  protected:
   PursuerShared& shared() const override;
+  void comboKill(run::RuvoGameController& gc, challenges::PowerUp& meter) override;
+  void countKill(run::RuvoGameController* gc) override;
 
  private:
   platform::Routine removeAfterFall();
-  void countKill();
   bool falling_ = false;
 };
 

@@ -43,11 +43,8 @@ void HomingMissile::Rotate(float r) {
     if (animated) playState(object(), "Move");
     return;
   }
-  const float dt = app().deltaTime();
-  turn(object(), *this, r, dt, app().time());
+  turnBody(r);
   if (animated) playState(object(), "Skid");
-  steerFrontWheels(*this, driftAngle * r, 10 * dt);
-  spinWheels(*this, speed * 20 * dt);
 }
 
 void HomingMissile::onTriggerEnter(Collider& other) {
@@ -71,19 +68,12 @@ void HomingMissile::CallAgain() {
   misile = false;
 }
 
-void HomingMissile::DelayedDie() {
-  if (dying_) return;
-  dying_ = true;
-  run::RuvoGameController* gc = controller();
-  const challenges::PowerUp* pu = power.get();
-  if (pu && pu->PowerActive && gc) {
-    gc->EnemyCount += 1;
-    gc->call();
-    gc->cancelinvoke();
-  }
-  wheelsToChassis();
-  invoke("Die", app().random().range(0.0f, kMaxDieDelay));
+void HomingMissile::comboKill(run::RuvoGameController& gc, challenges::PowerUp& /*meter*/) {
+  gc.call();
+  gc.cancelinvoke();
 }
+
+void HomingMissile::afterKill() { invoke("Die", app().random().range(0.0f, kMaxDieDelay)); }
 
 void HomingMissile::destroy() {
   if (removed_) return;

@@ -37,7 +37,6 @@ class HomingMissile : public PursuerBase {
   void onTriggerEnter(platform::Collider& other) override;
 
   void Rotate(float rotateDirection) override;
-  void DelayedDie() override;
   void CallAgain();
   // The self-removal after the lifetime: death effect and removal, not a kill.
   void destroy();
@@ -51,6 +50,10 @@ class HomingMissile : public PursuerBase {
   virtual bool latches() const = 0;
   // Whether its removal asks the spawn-point spawner to reopen its helicopter group.
   virtual bool releasesSpawner() const = 0;
+  // During a combo the kill bonus plays and the score clock stops (its removal starts it again).
+  void comboKill(run::RuvoGameController& gc, challenges::PowerUp& meter) override;
+  // It flies on for a moment before it explodes.
+  void afterKill() override;
 
   template <class T>
   static void reflectMissile(platform::Reflect<T>& r);
@@ -86,7 +89,7 @@ void HomingMissile::reflectMissile(platform::Reflect<T>& r) {
   r.field("misile", &HomingMissile::misile).field("spwam", &HomingMissile::spwam);
   reflectTail(r);
   r.action("Rotate", &HomingMissile::Rotate)
-      .action("DelayedDie", &HomingMissile::DelayedDie)
+      .action("DelayedDie", &PursuerBase::DelayedDie)
       .action("CallAgain", &HomingMissile::CallAgain)
       .action("destroy", &HomingMissile::destroy);
 }
