@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <sstream>
+#include <string_view>
 
 namespace sk::platform {
 
@@ -23,8 +24,27 @@ ClockReading FixedClock::now() const {
   return r;
 }
 
+namespace {
+
+// "yyyy-mm-ddThh:mm:ss" then "Z" or "+hh:mm" / "-hh:mm", by character class: the date library is
+// handed only text of this shape (some malformed offsets make it negate the most negative number).
+bool hasClockShape(const std::string& text) {
+  static constexpr std::string_view kZulu = "dddd-dd-ddTdd:dd:ddZ";
+  static constexpr std::string_view kOffset = "dddd-dd-ddTdd:dd:dd+dd:dd";
+  const std::string_view shape = text.size() == kZulu.size() ? kZulu : kOffset;
+  if (text.size() != shape.size()) return false;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    const char c = text[i];
+    const bool fits = shape[i] == 'd' ? c >= '0' && c <= '9' : shape[i] == '+' ? c == '+' || c == '-' : c == shape[i];
+    if (!fits) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool parseIsoClock(const std::string& text, ClockReading& out) {
-  if (text.size() < 20) return false;
+  if (!hasClockShape(text)) return false;
   std::istringstream in(text);
   date::sys_seconds tp;
   std::chrono::minutes offset{0};

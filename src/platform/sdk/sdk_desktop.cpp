@@ -25,9 +25,9 @@ std::string dumpLine(const OrderedJson& j) {
 
 OrderedJson paramsJson(const AnalyticsParams& params) {
   OrderedJson out = OrderedJson::object();
-  for (const auto& [key, value] : params) {
+  for (const auto& param : params) {
     // Floats are widened to double as they are, so 0.4f reads 0.4000000059604645.
-    std::visit([&out, &key](const auto& v) { out[key] = v; }, value);
+    std::visit([&out, &param](const auto& v) { out[param.first] = v; }, param.second);
   }
   return out;
 }

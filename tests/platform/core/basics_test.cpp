@@ -101,7 +101,9 @@ TEST(Clock, ParsesAndFormatsWithOffset) {
   for (const char* bad : {"tomorrow", "2026-12-23", "2026-12-23T10:00:00+01:00junk", "",
                           // outside what a 64-bit nanosecond clock holds, or no real time zone
                           "0000-01-01T00:00:00+00:00", "9999-12-31T23:59:59Z", "2262-04-12T00:00:00Z",
-                          "2026-12-23T10:00:00+99:00", "2026-12-23T10:00:00-14:30"})
+                          "2026-12-23T10:00:00+99:00", "2026-12-23T10:00:00-14:30",
+                          // found by fuzzing: the date library negated the most negative offset
+                          "1999-12-31T23:59:59-\xf9" "8.00", "2026-12-23T10:00:00+1:00", "2026-12-23 10:00:00Z"})
     EXPECT_FALSE(parseIsoClock(bad, r)) << bad;
   for (const char* edge : {"1900-01-01T00:00:00Z", "2199-12-31T23:59:59+14:00", "2026-06-01T00:00:00-12:00"})
     EXPECT_TRUE(parseIsoClock(edge, r)) << edge;
