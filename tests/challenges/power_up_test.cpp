@@ -8,6 +8,7 @@
 
 #include "common/app_test.h"
 #include "common/game_rig.h"
+#include "common/ladder_state.h"
 #include "platform/physics/physics.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui.h"
@@ -172,9 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ComboMeterTags,
                          [](const auto& info) { return std::string(info.param.tag); });
 
 struct LadderCase {
-  int rung;
-  int complete;
-  int singlerun;
+  LadderState at;
   int task1;  // "Task1Combo" after one filling
   int total;  // "TotalCombo" after one filling
 };
@@ -182,9 +181,7 @@ class ComboMeterLadder : public ComboMeter, public ::testing::WithParamInterface
 
 TEST_P(ComboMeterLadder, AFullMeterFeedsTheCountersOfTheRung) {
   const LadderCase& c = GetParam();
-  set("Challenge", c.rung);
-  set("ChallengeComplete", c.complete);
-  set("Singlerun", c.singlerun);
+  c.at.store(*app);
   pursuer("Enemy");
   ASSERT_GT(framesUntil(1), 0);
   seconds(1);
@@ -193,17 +190,13 @@ TEST_P(ComboMeterLadder, AFullMeterFeedsTheCountersOfTheRung) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ComboMeterLadder,
-                         ::testing::Values(LadderCase{0, 0, 0, 1, 0}, LadderCase{0, 1, 0, 0, 0},
-                                           LadderCase{0, 0, 10, 0, 0}, LadderCase{1, 0, 0, 1, 1},
-                                           LadderCase{1, 1, 0, 0, 1}, LadderCase{3, 1, 10, 0, 1},
-                                           LadderCase{5, 0, 0, 1, 1}, LadderCase{7, 1, 0, 0, 1},
-                                           LadderCase{8, 1, 0, 0, 1}, LadderCase{9, 0, 0, 1, 1},
-                                           LadderCase{9, 1, 0, 0, 0}, LadderCase{10, 0, 0, 1, 0}),
-                         [](const auto& info) {
-                           const LadderCase& c = info.param;
-                           return "Rung" + std::to_string(c.rung) + "Complete" + std::to_string(c.complete) +
-                                  "Singlerun" + std::to_string(c.singlerun);
-                         });
+                         ::testing::Values(LadderCase{{0, 0, 0}, 1, 0}, LadderCase{{0, 1, 0}, 0, 0},
+                                           LadderCase{{0, 0, 10}, 0, 0}, LadderCase{{1, 0, 0}, 1, 1},
+                                           LadderCase{{1, 1, 0}, 0, 1}, LadderCase{{3, 1, 10}, 0, 1},
+                                           LadderCase{{5, 0, 0}, 1, 1}, LadderCase{{7, 1, 0}, 0, 1},
+                                           LadderCase{{8, 1, 0}, 0, 1}, LadderCase{{9, 0, 0}, 1, 1},
+                                           LadderCase{{9, 1, 0}, 0, 0}, LadderCase{{10, 0, 0}, 1, 0}),
+                         [](const auto& info) { return info.param.at.name(); });
 
 TEST_F(ComboMeter, TwoPlayersSwitchTheVolumeOffAndTheMeterDrains) {
   pursuer("Enemy");

@@ -495,19 +495,31 @@ TEST(Hud, CoinsAndTheCoinVideoButton) {
   RuvoGameController& gc = g.gc();
   EXPECT_TRUE(g.obj("gameCanvas/CoinVideo").activeSelf());  // "CoinSet" is 0 after set-up
   EXPECT_EQ(g.obj("Canvasmenu/CollectStar").getComponent<Text>()->text, "7");
-  // Two coins flagged within one frame add one.
-  gc.moneyactive = true;
-  gc.moneyactive = true;
-  g.app->frame();
-  EXPECT_EQ(g.storedInt("Money"), 8);
-  EXPECT_FALSE(gc.moneyactive);
-  EXPECT_EQ(g.obj("gameCanvas/Coins").getComponent<Text>()->text, "8");
   g.app->store().setInt("CoinSet", 1);
   g.app->frame();
   EXPECT_FALSE(g.obj("gameCanvas/CoinVideo").activeSelf());
   gc.score = 15;
   g.app->frame();
   EXPECT_EQ(g.obj("gameCanvas/Score").getComponent<Text>()->text, "15");
+}
+
+TEST(Hud, TwoCoinsPickedUpInOneFrameAddOneToTheStoredCoins) {
+  GameScene g([](Store& s) { s.setInt("Money", 7); });
+  g.startAndSettle();
+  g.seconds(2.5f);  // the vehicle's trigger volume comes on 3 s after placement
+  ASSERT_NE(g.player(), nullptr);
+  const Object* coin = g.app->templateNamed("Coin");
+  ASSERT_NE(coin, nullptr);
+  const Vec3 at = g.player()->object().position() + g.player()->object().forward() * 2.0f;
+  for (int i = 0; i < 2; ++i) g.app->instantiate(*coin, {.position = at});
+  const int before = g.gc().score;
+  for (int f = 0; f < 15 && g.storedInt("Money") == 7; ++f) g.app->frame();
+  EXPECT_EQ(g.storedInt("Money"), 8) << "one coin for the frame";
+  EXPECT_EQ(g.gc().score - before, 2) << "both coins were picked up in that frame";
+  EXPECT_FALSE(g.gc().moneyactive);
+  EXPECT_EQ(g.obj("gameCanvas/Coins").getComponent<Text>()->text, "8");
+  g.app->frame();
+  EXPECT_EQ(g.storedInt("Money"), 8);
 }
 
 TEST(Hud, InputModeButtonsAndJoystickVisuals) {

@@ -110,16 +110,42 @@ TEST(Motion, TurnInputYawsTheRootAndDriftsTheBodyTowardTheTurn) {
 
 TEST(Motion, AHurtVehicleShakesItsBodyOnlyWhileTurning) {
   Rig rig;
-  RuvoCar& c = rig.player();
+  RuvoCar& hurt = rig.player();
+  RuvoCar& calm = rig.car({10, 0, 0}, 0, "Calm");
   rig.app->runFrames(10);
-  c.hurtDelayCount = 1;
-  const float t = rig.app->time(), dt = rig.app->deltaTime();
-  c.Rotate(1);
-  const float target = 50 + std::sin(50 * t) * 1 * 50;
-  EXPECT_NEAR(signedAngle(base(c).localEulerAngles().y), target * dt, 1e-3);
-  base(c).setLocalEulerAngles({0, 0, 0});
-  c.Rotate(0);
-  EXPECT_NEAR(base(c).localEulerAngles().y, 0, 1e-4);
+  for (RuvoCar* c : {&hurt, &calm}) {
+    c->setEnabled(false);  // the test turns them, frame by frame, from the same pose
+    c->object().setEulerAngles({0, 0, 0});
+    base(*c).setLocalEulerAngles({0, 0, 0});
+  }
+  hurt.hurtDelayCount = 1;
+  // Turning: the same heading for both, but the hurt body swings back and forth on its way out.
+  int hurtRises = 0, hurtFalls = 0;
+  float hurtBefore = 0, calmBefore = 0;
+  for (int i = 0; i < 30; ++i) {
+    rig.app->frame();
+    hurt.Rotate(1);
+    calm.Rotate(1);
+    EXPECT_NEAR(signedAngle(hurt.object().eulerAngles().y), signedAngle(calm.object().eulerAngles().y), 1e-3);
+    const float h = signedAngle(base(hurt).localEulerAngles().y), c = signedAngle(base(calm).localEulerAngles().y);
+    EXPECT_GT(c, calmBefore) << "the calm body drifts steadily out, frame " << i;
+    (h > hurtBefore ? hurtRises : hurtFalls) += 1;
+    EXPECT_LT(std::abs(h), 100) << "frame " << i;
+    hurtBefore = h;
+    calmBefore = c;
+  }
+  EXPECT_GT(hurtRises, 0);
+  EXPECT_GT(hurtFalls, 0) << "a hurt body shakes";
+  // Straight: both bodies relax alike, without a shake.
+  base(hurt).setLocalEulerAngles({0, 30, 0});
+  base(calm).setLocalEulerAngles({0, 30, 0});
+  for (int i = 0; i < 10; ++i) {
+    rig.app->frame();
+    hurt.Rotate(0);
+    calm.Rotate(0);
+    EXPECT_NEAR(base(hurt).localEulerAngles().y, base(calm).localEulerAngles().y, 1e-4) << "frame " << i;
+  }
+  EXPECT_LT(base(hurt).localEulerAngles().y, 30);
 }
 
 TEST(Motion, JoystickModeSnapsToTheHeadingAndZeroKeepsIt) {

@@ -112,41 +112,6 @@ TEST_F(PursuitCar, TheSpeedZoneGivesSixteenAndAHalfThenSeventeen) {
 
 // --- death, bonus and counting ---------------------------------------------------------------------
 
-struct KillCase {
-  int rung;
-  int complete;
-  int singlerun;
-  int totalCops;  // "DestroyTotalCops" after one kill
-  int runCops;    // "DestroyCops" after one kill
-};
-class PursuitCarKills : public PursuitCar, public ::testing::WithParamInterface<KillCase> {};
-
-TEST_P(PursuitCarKills, AKillWhileThePlayerLivesFeedsTheCountersOfTheRung) {
-  const KillCase& c = GetParam();
-  set("Challenge", c.rung);
-  set("ChallengeComplete", c.complete);
-  set("Singlerun", c.singlerun);
-  RuvoCarEnemy& car = cop();
-  app->frame();
-  car.ChangeHealth(-100);
-  EXPECT_EQ(get("DestroyTotalCops"), c.totalCops);
-  EXPECT_EQ(get("DestroyCops"), c.runCops);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, PursuitCarKills,
-                         ::testing::Values(KillCase{10, 0, 0, 1, 0}, KillCase{18, 0, 0, 1, 0},
-                                           KillCase{18, 1, 0, 1, 0}, KillCase{19, 1, 10, 1, 0},
-                                           KillCase{20, 0, 0, 1, 0}, KillCase{20, 1, 0, 0, 0},
-                                           KillCase{11, 0, 0, 0, 1}, KillCase{15, 1, 0, 0, 1},
-                                           KillCase{11, 0, 10, 0, 0}, KillCase{17, 0, 0, 0, 1},
-                                           KillCase{17, 1, 0, 0, 0}, KillCase{9, 0, 0, 0, 0},
-                                           KillCase{21, 0, 0, 0, 0}),
-                         [](const auto& info) {
-                           const KillCase& c = info.param;
-                           return "Rung" + std::to_string(c.rung) + "Complete" + std::to_string(c.complete) +
-                                  "Singlerun" + std::to_string(c.singlerun);
-                         });
-
 TEST_F(PursuitCar, AComboKillRaisesTheMultiplierPaysTheBonusAndRestartsTheClockOnRemoval) {
   set("Challenge", 10);
   gc->invokeRepeating("ScorePerSecond", 1, 1);
@@ -170,28 +135,6 @@ TEST_F(PursuitCar, AComboKillRaisesTheMultiplierPaysTheBonusAndRestartsTheClockO
   seconds(10);
   EXPECT_EQ(gc->score - afterBonus, 10);
   EXPECT_EQ(get("DestroyTotalCops"), 1);
-}
-
-TEST_F(PursuitCar, ACarDiesOnceWhateverHitsItAfterwards) {
-  meter->PowerActive = true;
-  RuvoCarEnemy& car = cop();
-  app->frame();
-  set("Challenge", 10);
-  car.ChangeHealth(-10);
-  car.ChangeHealth(-10);
-  car.hurtDelayCount = 0;
-  touch(car, "Enemy");
-  car.DelayedDie();
-  car.Die();
-  EXPECT_EQ(gc->EnemyCount, 2);
-  EXPECT_EQ(get("DestroyTotalCops"), 1);
-  EXPECT_EQ(copiesOf("Boom"), 1u);
-  seconds(1);
-  // The bonus writes the score at each of its six steps.
-  std::size_t bonusLines = 0;
-  for (const std::string& line : app->log().lines())
-    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) ++bonusLines;
-  EXPECT_EQ(bonusLines, 6u) << "one bonus";
 }
 
 TEST_F(PursuitCar, KillsInOneFrameRestartTheClockOnceAndADespawnDoesNotRestartIt) {

@@ -1,5 +1,6 @@
 // The police helicopter on a small fixture: launch at 5 s of game time, the fall at 13 s and removal at
-// 14 s without any score, its kill bonus during a combo, the ladder counting, the "testing" clean-up.
+// 14 s without any score, its kill bonus during a combo, the "testing" clean-up. Its single death and
+// its ladder counting stand beside the other pursuers' in pursuer_base_test.cpp.
 #include "vehicles/ruvo_car_hellicopter.h"
 
 #include <gtest/gtest.h>
@@ -90,24 +91,6 @@ TEST_F(Hellicopter, AComboKillAddsFivePointsAtOnceAndLeavesTheScoreClockRunning)
   EXPECT_EQ(copiesOf("missile 1"), 0u) << "a killed helicopter launches nothing";
 }
 
-TEST_F(Hellicopter, ItDiesOnceWhateverHitsItAfterwards) {
-  meter->PowerActive = true;
-  set("Challenge", 12);
-  RuvoCarHellicopter& h = heli();
-  h.health = 1;
-  app->frame();
-  touch(h, "Player");
-  h.hurtDelayCount = 0;
-  touch(h, "Enemy");
-  h.ChangeHealth(-3);
-  h.DelayedDie();
-  h.Die();
-  EXPECT_EQ(gc->EnemyCount, 2);
-  EXPECT_EQ(gc->score, 5);
-  EXPECT_EQ(get("DestroyTotalCops"), 1);
-  EXPECT_EQ(copiesOf("Boom"), 1u);
-}
-
 TEST_F(Hellicopter, AKillWithoutAPlayerVehicleJustExplodes) {
   meter->PowerActive = true;
   set("Challenge", 10);
@@ -121,39 +104,6 @@ TEST_F(Hellicopter, AKillWithoutAPlayerVehicleJustExplodes) {
   EXPECT_EQ(get("DestroyTotalCops"), 0);
   EXPECT_EQ(copiesOf("Boom"), 1u);
 }
-
-struct KillCase {
-  int rung;
-  int complete;
-  int singlerun;
-  int totalCops;
-  int runCops;
-};
-class HellicopterKills : public Hellicopter, public ::testing::WithParamInterface<KillCase> {};
-
-TEST_P(HellicopterKills, TheLadderCountsWithoutLookingAtTheCompletedFlag) {
-  const KillCase& c = GetParam();
-  set("Challenge", c.rung);
-  set("ChallengeComplete", c.complete);
-  set("Singlerun", c.singlerun);
-  RuvoCarHellicopter& h = heli();
-  app->frame();
-  h.ChangeHealth(-100);
-  EXPECT_EQ(get("DestroyTotalCops"), c.totalCops);
-  EXPECT_EQ(get("DestroyCops"), c.runCops);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, HellicopterKills,
-                         ::testing::Values(KillCase{20, 1, 0, 1, 0}, KillCase{20, 0, 0, 1, 0},
-                                           KillCase{19, 1, 10, 1, 0}, KillCase{10, 0, 0, 1, 0},
-                                           KillCase{17, 1, 0, 0, 1}, KillCase{11, 0, 0, 0, 1},
-                                           KillCase{13, 0, 10, 0, 0}, KillCase{9, 0, 0, 0, 0},
-                                           KillCase{21, 0, 0, 0, 0}),
-                         [](const auto& info) {
-                           const KillCase& c = info.param;
-                           return "Rung" + std::to_string(c.rung) + "Complete" + std::to_string(c.complete) +
-                                  "Singlerun" + std::to_string(c.singlerun);
-                         });
 
 TEST_F(Hellicopter, DestroyedInsideTheTestingVolumeItClearsTheMetersProximity) {
   meter->ok = true;

@@ -124,26 +124,6 @@ INSTANTIATE_TEST_SUITE_P(Table, MissileKills,
                                            KillCase{"untimed, no combo", false, false}),
                          RowName());
 
-TEST_F(Missile, ItDiesOnceWhateverHitsItAfterwards) {
-  meter->PowerActive = true;
-  RuvoCarmissile1& m = missile<RuvoCarmissile1>();
-  m.health = 1;
-  app->frame();
-  touch(m, "Player");
-  ASSERT_TRUE(m.dead());
-  m.hurtDelayCount = 0;
-  touch(m, "Enemy");
-  m.ChangeHealth(-5);
-  m.DelayedDie();
-  EXPECT_EQ(gc->EnemyCount, 2);
-  m.Die();
-  m.destroy();
-  app->frame();
-  EXPECT_EQ(copiesOf("Boom"), 1u);
-  seconds(1);
-  EXPECT_EQ(bonusSteps(), 6u);
-}
-
 // --- contacts and the latch ------------------------------------------------------------------------
 
 struct Touch {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "common/http_server.h"
+#include "common/row_name.h"
 #include "platform/web/json.h"
 
 namespace sk::platform {
@@ -29,43 +30,65 @@ class WebTest : public ::testing::Test {
   WebClient client;
 };
 
+WebOptions quick() {
+  WebOptions o;
+  o.totalTimeout = 1s;
+  return o;
+}
+
 struct Case {
   const char* name;
-  std::string path;
+  std::string address;  // a path on the test server, or an address where {port} is its port and
+                        // {closed} a port nobody listens on
   WebOptions opts;
   long status;
-  const char* errorPart;  // "" = success expected
+  const char* errorPart;      // "" = success expected
+  const char* body = nullptr;  // the text kept, when it matters
+  bool wholeError = false;     // the error is errorPart exactly
 };
 
-TEST_F(WebTest, EachKindOfAnswerEndsDoneWithTheRightResult) {
-  WebOptions quick;
-  quick.totalTimeout = 1s;
-  const Case cases[] = {
-      {"good", "/good", {}, 200, ""},
-      {"server error", "/500", {}, 500, "HTTP 500"},
-      {"not found", "/nothing-here", {}, 404, "HTTP 404"},
-      {"garbage is fine at the web level", "/garbage", {}, 200, ""},
-      {"slow past the total time-out", "/slow", quick, 0, "timed out"},
-      {"endless past the size cap", "/endless", {}, 200, "response larger than 65536 bytes"},
-      {"declared length past the cap", "/big", {}, 200, "response larger than 65536 bytes"},
-      {"closed without an answer", "/close", {}, 0, "no answer"},
-      {"redirect is followed", "/redirect", {}, 200, ""},
-      {"redirect to a file is refused", "/redirect-file", {}, 302, "unsupported address"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto r = client.get(server.url(c.path), c.opts);
-    ASSERT_TRUE(pollUntilDone(client, *r));
-    EXPECT_EQ(r->status(), c.status);
-    if (*c.errorPart == '\0') {
-      EXPECT_TRUE(r->ok()) << r->error();
-    } else {
-      EXPECT_NE(r->error().find(c.errorPart), std::string::npos) << r->error();
-    }
-    EXPECT_LE(r->text().size(), WebOptions{}.maxBytes);
+class WebAnswers : public WebTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(WebAnswers, EachKindOfAnswerEndsDoneWithTheRightResult) {
+  const Case& c = GetParam();
+  test::ClosedPort closed;
+  std::string url = c.address.front() == '/' ? server.url(c.address) : c.address;
+  for (const auto& [key, port] : {std::pair{"{port}", server.port()}, std::pair{"{closed}", closed.port()}})
+    if (const auto at = url.find(key); at != std::string::npos) url.replace(at, std::string(key).size(), std::to_string(port));
+  auto r = client.get(url, c.opts);
+  ASSERT_TRUE(pollUntilDone(client, *r));
+  EXPECT_EQ(r->status(), c.status);
+  if (*c.errorPart == '\0') {
+    EXPECT_TRUE(r->ok()) << r->error();
+  } else if (c.wholeError) {
+    EXPECT_EQ(r->error(), c.errorPart);
+  } else {
+    EXPECT_NE(r->error().find(c.errorPart), std::string::npos) << r->error();
   }
+  if (c.body) {
+    EXPECT_EQ(r->text(), c.body);
+  }
+  EXPECT_LE(r->text().size(), WebOptions{}.maxBytes);
   EXPECT_EQ(client.running(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WebAnswers,
+    ::testing::Values(Case{"good", "/good", {}, 200, "", test::kGoodBody.data()},
+                      Case{"server error keeps its body for the log", "/500", {}, 500, "HTTP 500", "server error", true},
+                      Case{"not found", "/nothing-here", {}, 404, "HTTP 404"},
+                      Case{"garbage is fine at the web level", "/garbage", {}, 200, ""},
+                      Case{"slow past the total time-out", "/slow", quick(), 0, "timed out"},
+                      Case{"endless past the size cap", "/endless", {}, 200, "response larger than 65536 bytes"},
+                      Case{"declared length past the cap", "/big", {}, 200, "response larger than 65536 bytes"},
+                      Case{"closed without an answer", "/close", {}, 0, "no answer"},
+                      Case{"redirect is followed", "/redirect", {}, 200, ""},
+                      Case{"redirect to a file is refused", "/redirect-file", {}, 302, "unsupported address"},
+                      Case{"refused connection", "http://127.0.0.1:{closed}/good", {}, 0, "could not connect"},
+                      Case{"https to a plain server fails the handshake", "https://127.0.0.1:{port}/good", {}, 0,
+                           "TLS failed", ""},
+                      Case{"the scheme is matched without case", "HTTP://127.0.0.1:{port}/good", {}, 200, ""}),
+    test::RowName());
 
 TEST_F(WebTest, GoodAnswerCarriesTheBodyAndParses) {
   auto r = client.get(server.url("/good"));
@@ -87,21 +110,6 @@ TEST_F(WebTest, GarbageBodyIsAnErrorForTheJsonReader) {
   EXPECT_NE(json.error.find("invalid JSON"), std::string::npos) << json.error;
 }
 
-TEST_F(WebTest, ErrorStatusKeepsTheBodyForTheLog) {
-  auto r = client.get(server.url("/500"));
-  ASSERT_TRUE(pollUntilDone(client, *r));
-  EXPECT_EQ(r->error(), "HTTP 500");
-  EXPECT_EQ(r->text(), "server error");
-}
-
-TEST_F(WebTest, RefusedConnectionEndsWithAnError) {
-  test::ClosedPort closed;
-  auto r = client.get("http://127.0.0.1:" + std::to_string(closed.port()) + "/good");
-  ASSERT_TRUE(pollUntilDone(client, *r));
-  EXPECT_EQ(r->status(), 0);
-  EXPECT_NE(r->error().find("could not connect"), std::string::npos) << r->error();
-}
-
 TEST_F(WebTest, OtherSchemesAreDoneAtOnceWithoutANetworkCall) {
   const std::string port = std::to_string(server.port());
   const std::string urls[] = {"file:///etc/passwd",
@@ -119,19 +127,6 @@ TEST_F(WebTest, OtherSchemesAreDoneAtOnceWithoutANetworkCall) {
   }
   EXPECT_EQ(client.running(), 0u);
   EXPECT_TRUE(server.requestedPaths().empty());
-}
-
-TEST_F(WebTest, HttpsToAPlainServerFailsTheHandshake) {
-  auto r = client.get("https://127.0.0.1:" + std::to_string(server.port()) + "/good");
-  ASSERT_TRUE(pollUntilDone(client, *r));
-  EXPECT_NE(r->error().find("TLS failed"), std::string::npos) << r->error();
-  EXPECT_TRUE(r->text().empty());
-}
-
-TEST_F(WebTest, SchemeIsMatchedWithoutCase) {
-  auto r = client.get("HTTP://127.0.0.1:" + std::to_string(server.port()) + "/good");
-  ASSERT_TRUE(pollUntilDone(client, *r));
-  EXPECT_TRUE(r->ok()) << r->error();
 }
 
 TEST_F(WebTest, SeveralRequestsRunSideBySide) {
