@@ -258,16 +258,6 @@ TEST(Focus, ChangesOutsideARunDoNothing) {
   EXPECT_FALSE(g.shown("Countdown"));
 }
 
-// Kills the player vehicle with one pursuer hit.
-void killPlayer(GameScene& g) {
-  vehicles::RuvoCar* car = g.player();
-  ASSERT_NE(car, nullptr);
-  car->ColliderActive();
-  car->health = 1;
-  makePursuer(*g.app, car->object().position());
-  g.app->frame();
-}
-
 struct DeathCase {
   const char* name;
   int check;

@@ -71,4 +71,14 @@ struct GameScene {
   int storedInt(std::string_view key, int def = 0) const { return app->store().getInt(key, def); }
 };
 
+// Kills the player vehicle with one pursuer hit.
+inline void killPlayer(GameScene& g) {
+  vehicles::RuvoCar* car = g.player();
+  ASSERT_NE(car, nullptr);
+  car->ColliderActive();
+  car->health = 1;
+  makePursuer(*g.app, car->object().position());
+  g.app->frame();
+}
+
 }  // namespace sk::test

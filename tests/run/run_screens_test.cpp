@@ -18,15 +18,6 @@ void press(App& app, const std::string& button) {
   app.frame();
 }
 
-void killPlayer(GameScene& g) {
-  vehicles::RuvoCar* car = g.player();
-  ASSERT_NE(car, nullptr);
-  car->ColliderActive();
-  car->health = 1;
-  makePursuer(*g.app, car->object().position());
-  g.app->frame();
-}
-
 // Where the run is when the player tries to pause.
 enum class Moment { PreRun, ContinueOffer, GameOver };
 struct NoPauseCase {

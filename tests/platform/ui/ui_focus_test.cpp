@@ -6,6 +6,7 @@
 #include <map>
 
 #include "common/fixtures.h"
+#include "common/ui_rig.h"
 #include "platform/automation/script.h"
 #include "platform/ui/ui.h"
 
@@ -22,19 +23,8 @@ struct FocusFixture : ::testing::Test {
   UiSystem& sys = ui(*app);
   std::map<std::string, int> clicks;
 
-  Object& canvas(const std::string& name, int sortOrder = 0) {
-    Object& o = app->createObject(name);
-    o.addComponent<Canvas>().sortOrder = sortOrder;
-    return o;
-  }
-  Object& box(Object& parent, const std::string& name, UiRect r) {
-    Object& o = app->createObject(name, &parent);
-    auto& rect = o.addComponent<Rect>();
-    rect.anchorMin = rect.anchorMax = rect.pivot = {0, 0};
-    rect.anchoredPosition = {r.x, r.y};
-    rect.sizeDelta = {r.w, r.h};
-    return o;
-  }
+  Object& canvas(const std::string& name, int sortOrder = 0) { return addCanvas(*app, name, sortOrder); }
+  Object& box(Object& parent, const std::string& name, UiRect r) { return addUiBox(*app, parent, name, r); }
   Object& button(Object& parent, const std::string& name, UiRect r) {
     Object& o = box(parent, name, r);
     o.addComponent<Image>();

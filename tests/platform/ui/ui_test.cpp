@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "common/fixtures.h"
+#include "common/ui_rig.h"
 
 namespace sk::test {
 namespace {
@@ -26,20 +27,8 @@ struct UiFixture : ::testing::Test {
   std::unique_ptr<App> app = makeApp();
   UiSystem& sys = ui(*app);
 
-  Object& canvas(const std::string& name, int sortOrder = 0) {
-    Object& o = app->createObject(name);
-    o.addComponent<Canvas>().sortOrder = sortOrder;
-    return o;
-  }
-  // A rectangle placed by its bottom-left corner in canvas units, under `parent`.
-  Object& box(Object& parent, const std::string& name, UiRect r) {
-    Object& o = app->createObject(name, &parent);
-    auto& rect = o.addComponent<Rect>();
-    rect.anchorMin = rect.anchorMax = rect.pivot = {0, 0};
-    rect.anchoredPosition = {r.x, r.y};
-    rect.sizeDelta = {r.w, r.h};
-    return o;
-  }
+  Object& canvas(const std::string& name, int sortOrder = 0) { return addCanvas(*app, name, sortOrder); }
+  Object& box(Object& parent, const std::string& name, UiRect r) { return addUiBox(*app, parent, name, r); }
   Button& button(Object& parent, const std::string& name, UiRect r, int* clicks) {
     Object& o = box(parent, name, r);
     o.addComponent<Image>();
