@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fixtures.h"
 #include "desktop/audio/audio_out.h"
 #include "desktop/audio/clips.h"
 #include "desktop/render/camera.h"
@@ -754,9 +755,8 @@ TEST(Screenshot, PngRowsRunTopDown) {
   image.height = 2;
   image.rgba = {255, 0, 0,   255, 255, 0, 0,   255,   // bottom row red
                 0,   0, 255, 255, 0,   0, 255, 255};  // top row blue
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("sk_desktop_shot_" + std::to_string(::getpid()) + ".png"))
-          .string();
+  const sk::test::TempDir dir;
+  const std::string path = dir.file("shot.png");
   ASSERT_TRUE(writePng(path, image, {}));
   int w = 0, h = 0, n = 0;
   unsigned char* read = stbi_load(path.c_str(), &w, &h, &n, 4);
@@ -765,7 +765,6 @@ TEST(Screenshot, PngRowsRunTopDown) {
   EXPECT_EQ(read[2], 255) << "first PNG row is the top, blue";
   EXPECT_EQ(read[8], 255) << "last PNG row is the bottom, red";
   stbi_image_free(read);
-  std::filesystem::remove(path);
 
   LogRecorder log;
   EXPECT_FALSE(writePng("/nonexistent/dir/shot.png", image, log.fn()));

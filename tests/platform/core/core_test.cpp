@@ -164,8 +164,7 @@ struct TimerFixture : ::testing::Test {
   }
   int ticksAfter(float seconds) {
     const int before = r->counter;
-    const int frames = static_cast<int>(std::lround(seconds * 30));
-    app->runFrames(frames);
+    runSeconds(*app, seconds);
     return r->counter - before;
   }
 };
