@@ -1,6 +1,7 @@
 // Engine overhead: update callbacks, timed actions, copies and scene loading, each beside a baseline
 // timed in the same run (machines are noisy; the ratios are what to compare).
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
