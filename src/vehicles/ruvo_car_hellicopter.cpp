@@ -31,12 +31,10 @@ void RuvoCarHellicopter::Spawm() {
     warnOnce("Missile is not set; nothing is launched");
     return;
   }
-  // Straight below, on the ground plane: at its height when the scene has one, else at height 0.
-  const run::RuvoGameController* gc = controller();
-  const Object* ground = gc ? gc->groundObject.get() : nullptr;
+  // Straight below, on the ground plane at height 0, where the spawners set missiles down too (the
+  // ground object's own centre lies below the plane).
   const Vec3 p = object().position();
-  app().instantiate(*Missile, {.position = Vec3(p.x, ground ? ground->position().y : 0.0f, p.z),
-                               .rotation = object().rotation()});
+  app().instantiate(*Missile, {.position = Vec3(p.x, 0, p.z), .rotation = object().rotation()});
 }
 
 void RuvoCarHellicopter::Rigi() {

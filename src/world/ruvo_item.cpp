@@ -47,11 +47,10 @@ void RuvoItem::onTriggerEnter(Collider& other) {
     warnOnce("no AudioSource; the pickup is silent");
   playCoinAnimation();
   if (const Object* effect = pickupEffect.get()) {
-    // Just above the ground plane, whatever the item's own height.
-    const Object* ground = gc->groundObject.get();
+    // Just above the ground plane (height 0; the ground object's own centre lies below it), whatever
+    // the item's own height.
     const Vec3 p = object().position();
-    const float y = (ground ? ground->position().y : 0.0f) + kEffectHeight;
-    app().instantiate(*effect, {.position = Vec3(p.x, y, p.z), .rotation = object().rotation()});
+    app().instantiate(*effect, {.position = Vec3(p.x, kEffectHeight, p.z), .rotation = object().rotation()});
   }
   object().destroy(kRemoveDelay);
 }

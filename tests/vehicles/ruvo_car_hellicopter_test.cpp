@@ -49,7 +49,7 @@ TEST_F(Hellicopter, LeftAloneItLaunchesOneMissileAtFiveSecondsFallsAtThirteenAnd
   const Object& m = *launched();
   EXPECT_NEAR(m.position().x, h.object().position().x, 0.5f);
   EXPECT_NEAR(m.position().z, h.object().position().z, 0.5f);
-  EXPECT_FLOAT_EQ(m.position().y, -5) << "straight below, on the ground plane";
+  EXPECT_FLOAT_EQ(m.position().y, 0) << "straight below, on the ground plane, not at the ground object";
   EXPECT_NEAR(glm::dot(m.forward(), h.object().forward()), 1, 1e-3) << "with the helicopter's heading";
 
   until(t0, 12.9f);
@@ -70,6 +70,34 @@ TEST_F(Hellicopter, LeftAloneItLaunchesOneMissileAtFiveSecondsFallsAtThirteenAnd
   EXPECT_EQ(get("DestroyTotalCops"), 0);
   EXPECT_EQ(copiesOf("Boom"), 1u) << "the fall ends without an explosion";
 }
+
+// The missile starts on the ground plane (height 0) below the helicopter, at any flying height and
+// wherever the ground object's centre lies (the game scene's sits at −5).
+struct LaunchCase {
+  const char* name;
+  float height;
+  float groundCentre;
+};
+class HellicopterLaunch : public Hellicopter, public ::testing::WithParamInterface<LaunchCase> {};
+
+TEST_P(HellicopterLaunch, TheMissileStartsOnTheGroundPlaneStraightBelow) {
+  gc->groundObject->setPosition({0, GetParam().groundCentre, 0});
+  RuvoCarHellicopter& h = heli({4, GetParam().height, -35});
+  h.avoidObstacles = false;
+  app->frame();
+  const float t0 = app->time();
+  until(t0, 5);
+  ASSERT_EQ(copiesOf("missile 1"), 1u);
+  const Vec3 at = launched()->position();
+  EXPECT_FLOAT_EQ(at.y, 0);
+  EXPECT_NEAR(at.x, h.object().position().x, 0.5f);
+  EXPECT_NEAR(at.z, h.object().position().z, 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HellicopterLaunch,
+                         ::testing::Values(LaunchCase{"Low", 3, -5}, LaunchCase{"Middle", 8, -5},
+                                           LaunchCase{"High", 20, -5}, LaunchCase{"GroundAtZero", 8, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Hellicopter, AComboKillAddsFivePointsAtOnceAndLeavesTheScoreClockRunning) {
   gc->invokeRepeating("ScorePerSecond", 1, 1);

@@ -53,7 +53,7 @@ TEST_F(Coin, DrivingThroughItPaysOnePointFlagsACoinAndGoesAFifthOfASecondLater) 
   EXPECT_TRUE(coinAnimation->isPlaying());
   ASSERT_EQ(copiesOf("Sparkle"), 1u);
   const Object& fx = *firstCopyOf("Sparkle");
-  EXPECT_EQ(fx.position(), Vec3(0.5f, -4, 1)) << "one unit above the ground plane";
+  EXPECT_EQ(fx.position(), Vec3(0.5f, 1, 1)) << "one unit above the ground plane, not above the ground object";
   EXPECT_NEAR(fx.eulerAngles().y, 30, 1e-3);
   seconds(0.1f);
   EXPECT_TRUE(ref);
@@ -61,6 +61,29 @@ TEST_F(Coin, DrivingThroughItPaysOnePointFlagsACoinAndGoesAFifthOfASecondLater) 
   seconds(0.15f);
   EXPECT_FALSE(ref);
 }
+
+// The ground plane lies at height 0 whatever the ground object's own centre (the game scene's sits at
+// −5): the effect stands one unit above the plane.
+struct EffectCase {
+  const char* name;
+  float itemHeight;
+  float groundCentre;
+};
+class CoinEffect : public Coin, public ::testing::WithParamInterface<EffectCase> {};
+
+TEST_P(CoinEffect, StandsOneUnitAboveTheGroundPlane) {
+  gc->groundObject->setPosition({0, GetParam().groundCentre, 0});
+  coin({0.5f, GetParam().itemHeight, 1});
+  app->runFrames(2);
+  ASSERT_EQ(copiesOf("Sparkle"), 1u);
+  EXPECT_EQ(firstCopyOf("Sparkle")->position(), Vec3(0.5f, 1, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CoinEffect,
+                         ::testing::Values(EffectCase{"OnThePlaneGroundBelow", 0, -5},
+                                           EffectCase{"RaisedGroundBelow", 0.4f, -5},
+                                           EffectCase{"OnThePlaneGroundAtZero", 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Coin, TwoCoinsInOneFrameSendTwoMessages) {
   coin({0, 0, 1});
