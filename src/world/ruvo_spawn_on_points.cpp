@@ -64,10 +64,7 @@ void RuvoSpawnOnPoints::onUpdate() {
 
   if (!spawnGroups[0].spawnObjects.empty() && static_cast<int>(En.size()) < enemyCap(score))
     stepGroup(0, Placement::Points);
-  if (En1.empty() && score >= 100 && !checkdestroy) {
-    stepGroup(3, Placement::Anchor);
-    checkdestroy = true;
-  }
+  if (En1.empty() && score >= 100 && !checkdestroy && stepGroup(3, Placement::Anchor)) checkdestroy = true;
   if (En2.empty() && score >= 300) stepGroup(4, Placement::Points);
   if (En3.empty() && score >= 450) stepGroup(5, Placement::Points);
   if (En4.empty() && score >= 600) stepGroup(6, Placement::Points);
@@ -77,17 +74,32 @@ void RuvoSpawnOnPoints::onUpdate() {
   if (score >= 800 && !spawnGroups[7].spawnObjects.empty()) stepGroup(7, Placement::SumbrinPoints);
 }
 
-void RuvoSpawnOnPoints::stepGroup(int index, Placement placement) {
+// Groups 3 … 6 and 8 are not tested for an empty list by their gates, and no placement tests its
+// points: a scene that leaves them out has the group skipped, as if its gate were closed.
+bool RuvoSpawnOnPoints::usable(int index, Placement placement) {
+  const SpawnGroup& g = spawnGroups[static_cast<std::size_t>(index)];
+  const char* missing = nullptr;
+  if (g.spawnObjects.empty()) missing = "has no spawnObjects";
+  else if (placement == Placement::Points && spawnPoints.empty()) missing = "places on spawnPoints, which is empty";
+  else if (placement == Placement::SumbrinPoints && SpawnPointForSumbrin.empty())
+    missing = "places on SpawnPointForSumbrin, which is empty";
+  else if (placement == Placement::Anchor && !Hellicopter)
+    missing = "places at Hellicopter, which is not set";
+  if (!missing) return true;
+  bool& done = warnedGroup_[static_cast<std::size_t>(index)];
+  if (!done)
+    app().log().write("RuvoSpawnOnPoints on \"" + object().path() + "\": spawnGroups[" + std::to_string(index) +
+                      "] " + missing + "; the group is skipped");
+  done = true;
+  return false;
+}
+
+bool RuvoSpawnOnPoints::stepGroup(int index, Placement placement) {
+  if (!usable(index, placement)) return false;
   SpawnGroup& g = spawnGroups[static_cast<std::size_t>(index)];
   if (g.spawnRateCount > 0) {
     g.spawnRateCount -= app().deltaTime();
-    return;
-  }
-  // Groups 3 … 6 and 8 are not tested for an empty list by their gates: the scene must fill them.
-  if (g.spawnObjects.empty()) {
-    warnOnce("RuvoSpawnOnPoints on \"" + object().path() + "\": spawnGroups[" + std::to_string(index) +
-             "] has no spawnObjects; the group is skipped");
-    return;
+    return true;
   }
   switch (placement) {
     case Placement::Points:
@@ -103,6 +115,7 @@ void RuvoSpawnOnPoints::stepGroup(int index, Placement placement) {
   g.spawnIndex += 1;
   if (g.spawnIndex > static_cast<int>(g.spawnObjects.size()) - 1) g.spawnIndex = 0;
   g.spawnRateCount = g.spawnRate;
+  return true;
 }
 
 void RuvoSpawnOnPoints::Spawn(const std::vector<TemplateRef>& spawnArray, int spawnIndex) {

@@ -6,6 +6,7 @@
 // stops the group's timer too.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -57,12 +58,16 @@ class RuvoSpawnOnPoints : public platform::Component {
  private:
   enum class Placement { Points, SumbrinPoints, Anchor };
   void refreshLists();
-  void stepGroup(int index, Placement placement);
+  // The group's step (timer or copy); false when the scene breaks its limits and it was skipped.
+  bool stepGroup(int index, Placement placement);
+  // Whether the group has templates and the points its placement needs; logs once per group if not.
+  bool usable(int index, Placement placement);
   void copyAt(const std::vector<platform::TemplateRef>& spawnArray, int spawnIndex, platform::Object* at);
   platform::Object* pickPoint(const std::vector<platform::ObjectRef>& points, const char* listName);
   void warnOnce(const std::string& line);
 
   std::vector<std::string> warned_;  // scene faults already logged
+  std::array<bool, kGroups> warnedGroup_{};  // groups whose skipping is already logged
 };
 
 }  // namespace sk::world

@@ -325,5 +325,57 @@ TEST_F(Spawner, TooFewGroupsAreLoggedOnceAndNothingIsMade) {
   EXPECT_EQ(lines, 1u);
 }
 
+// --- scenes that break the limits ------------------------------------------------------------------
+
+// A group whose placement has nowhere to go, or that has no templates, is skipped for the frame (its
+// timer stands still) with one line for the group; the other groups go on.
+struct LimitCase {
+  const char* name;
+  int faultyGroup;
+  int goodGroup;  // placed another way, so it still creates
+  int score;
+  void (*breakScene)(RuvoSpawnOnPoints& s);
+};
+class SceneLimits : public Spawner, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(SceneLimits, TheGroupIsSkippedWithOneLineAndTheOthersGoOn) {
+  const LimitCase& c = GetParam();
+  group(c.faultyGroup).spawnObjects = {makeTemplate("Bad", "Enemy1")};
+  group(c.faultyGroup).spawnRateCount = 0.5f;
+  group(c.faultyGroup).spawnRate = 0.5f;
+  group(c.goodGroup).spawnObjects = {makeTemplate("Good", "Enemy1")};
+  group(c.goodGroup).spawnRate = 0.2f;
+  c.breakScene(*spawner);
+  gc->score = c.score;
+  spawner->isSpawning = true;
+  app->runFrames(60);
+  std::size_t bad = 0, good = 0;
+  for (const std::string& n : clones()) (n == "Bad(Clone)" ? bad : good) += 1;
+  EXPECT_EQ(bad, 0u) << "no copy at the origin or the template's place";
+  EXPECT_GE(good, 1u);
+  EXPECT_FLOAT_EQ(group(c.faultyGroup).spawnRateCount, 0.5f) << "the skipped group's timer stands still";
+  // Other groups left empty in this fixture may log their own line; the faulty group logs one.
+  const std::string mark = "spawnGroups[" + std::to_string(c.faultyGroup) + "]";
+  std::size_t lines = 0;
+  for (const std::string& l : app->log().lines())
+    lines += l.rfind("RuvoSpawnOnPoints", 0) == 0 && l.find(mark) != std::string::npos;
+  EXPECT_EQ(lines, 1u);
+  if (c.faultyGroup == 3) {
+    EXPECT_FALSE(spawner->checkdestroy) << "a skipped group 3 takes no step, so its latch stays open";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SceneLimits,
+    ::testing::Values(
+        LimitCase{"EmptySpawnPoints", 1, 3, 100, [](RuvoSpawnOnPoints& s) { s.spawnPoints.clear(); }},
+        LimitCase{"EmptySpawnPointsGroupZero", 0, 3, 100, [](RuvoSpawnOnPoints& s) { s.spawnPoints.clear(); }},
+        LimitCase{"NoHellicopter", 3, 1, 100, [](RuvoSpawnOnPoints& s) { s.Hellicopter.reset(); }},
+        LimitCase{"NoHellicopterGroupEight", 8, 1, 1000, [](RuvoSpawnOnPoints& s) { s.Hellicopter.reset(); }},
+        LimitCase{"EmptySumbrinPoints", 7, 1, 800, [](RuvoSpawnOnPoints& s) { s.SpawnPointForSumbrin.clear(); }},
+        LimitCase{"GroupFourWithoutTemplates", 4, 1, 300,
+                  [](RuvoSpawnOnPoints& s) { s.spawnGroups[4].spawnObjects.clear(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace sk::test
