@@ -60,12 +60,14 @@ class PhysicsWorld final : public FrameSystem {
   void fixedStep(float dt) override {
     ++step_;
     moveBodies(dt);
-    sync();
+    sync(step_);
     findContacts();
   }
 
-  // Brings the tree up to date with the transforms as they are now.
-  void sync() {
+  // Brings the tree up to date with the transforms as they are now. A collider found moved is tested
+  // for contacts in step `testAt`: a ray cast between steps syncs for the next one, so that a move it
+  // picks up is not lost to the step that comes after (which then sees the pose as unchanged).
+  void sync(std::uint64_t testAt) {
     for (Entry& e : entries_) {
       Collider* c = e.collider.get();
       if (!c) continue;
@@ -80,8 +82,8 @@ class PhysicsWorld final : public FrameSystem {
       if (!finite(box)) continue;  // a broken transform keeps the collider where it last was
       // Re-inserted (and so reported with new pairs) only when it leaves its fat box.
       const std::size_t i = static_cast<std::size_t>(&e - entries_.data());
-      if (tree_.move(e.proxy, box, finite(displacement) ? displacement : Vec3(0))) refitAt_[i] = step_;
-      movedAt_[i] = step_;
+      if (tree_.move(e.proxy, box, finite(displacement) ? displacement : Vec3(0))) refitAt_[i] = testAt;
+      movedAt_[i] = testAt;
     }
   }
 
@@ -141,7 +143,7 @@ class PhysicsWorld final : public FrameSystem {
 
   RaycastHit raycast(const RayDef& def) {
     if (syncedFrame_ != app_.frameCount()) {
-      sync();
+      sync(step_ + 1);
       syncedFrame_ = app_.frameCount();
     }
     RaycastHit best;
