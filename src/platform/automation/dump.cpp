@@ -17,6 +17,7 @@ Json vec(Vec3 v) {
 
 Json dumpObject(const Object& o) {
   Json j = Json::object();
+  j["id"] = o.id();
   j["path"] = o.path();
   j["name"] = o.name();
   j["tag"] = o.tag();

@@ -16,6 +16,7 @@ namespace {
 struct StepShape {
   std::vector<std::string> required;
   std::vector<std::string> optional;
+  bool target = false;  // names an object by exactly one of "path" and "id"
 };
 
 const std::unordered_map<std::string, StepShape>& shapes() {
@@ -25,8 +26,8 @@ const std::unordered_map<std::string, StepShape>& shapes() {
       {"release", {{"button"}, {}}},
       {"axis", {{"name", "value"}, {}}},
       {"pointer", {{"phase", "x", "y"}, {}}},
-      {"click", {{"path"}, {}}},
-      {"call", {{"path", "component", "action"}, {"arg"}}},
+      {"click", {{}, {}, true}},
+      {"call", {{"component", "action"}, {"arg"}, true}},
       {"focus", {{"value"}, {}}},
       {"pause", {{"value"}, {}}},
       {"screen", {{"width", "height"}, {}}},
@@ -46,10 +47,20 @@ bool checkStep(const Json& s, std::size_t i, ScriptStep& out, std::string& error
   if (it == shapes().end()) return error = where + ": unknown action \"" + action + "\"", false;
   for (auto& k : it->second.required)
     if (!s.contains(k)) return error = where + " (" + action + "): missing \"" + k + "\"", false;
+  if (it->second.target) {
+    if (!s.contains("path") && !s.contains("id"))
+      return error = where + " (" + action + "): missing \"path\" or \"id\"", false;
+    if (s.contains("path") && s.contains("id"))
+      return error = where + " (" + action + "): give \"path\" or \"id\", not both", false;
+    if (s.contains("path") && !s["path"].is_string())
+      return error = where + " (" + action + "): a value has the wrong type", false;
+    if (s.contains("id") && !s["id"].is_number_unsigned())
+      return error = where + " (" + action + "): \"id\" must be an object id from a dump", false;
+  }
   for (auto f = s.begin(); f != s.end(); ++f) {
     const std::string& k = f.key();
     if (k == "at" || k == "do") continue;
-    bool known = false;
+    bool known = it->second.target && (k == "path" || k == "id");
     for (auto& r : it->second.required) known |= r == k;
     for (auto& o : it->second.optional) known |= o == k;
     if (!known) return error = where + " (" + action + "): unknown key \"" + k + "\"", false;
@@ -62,8 +73,7 @@ bool checkStep(const Json& s, std::size_t i, ScriptStep& out, std::string& error
   else if (action == "pointer")
     ok = isStr("phase") && isNum("x") && isNum("y") &&
          (s["phase"] == "down" || s["phase"] == "move" || s["phase"] == "up");
-  else if (action == "click") ok = isStr("path");
-  else if (action == "call") ok = isStr("path") && isStr("component") && isStr("action");
+  else if (action == "call") ok = isStr("component") && isStr("action");
   else if (action == "focus" || action == "pause") ok = s["value"].is_boolean();
   else if (action == "screen")
     ok = s["width"].is_number_integer() && s["height"].is_number_integer() && s["width"].get<int>() > 0 &&
@@ -74,6 +84,29 @@ bool checkStep(const Json& s, std::size_t i, ScriptStep& out, std::string& error
   out.action = action;
   out.args = s;
   return true;
+}
+
+// The object a click or call names by "id" or "path", with the text the log uses for it. A path
+// that several objects share (copies at the root all have their template's name) takes the first
+// in creation order, and the log says how many there are.
+Object* target(App& app, const Json& step, std::string& named) {
+  if (step.contains("id")) {
+    const std::uint64_t id = step["id"].get<std::uint64_t>();
+    named = "id " + std::to_string(id);
+    for (auto& o : app.objects())
+      if (o->id() == id) return o.get();
+    return nullptr;
+  }
+  const std::string path = step["path"];
+  named = "\"" + path + "\"";
+  Object* found = app.findObject(path);
+  if (!found) return nullptr;
+  std::size_t matches = 0;
+  for (auto& o : app.objects()) matches += o->path() == path;
+  if (matches > 1)
+    app.log().write("script: " + std::to_string(matches) + " objects have the path \"" + path + "\"; the first (id " +
+                    std::to_string(found->id()) + ") is used; give an \"id\" to choose another");
+  return found;
 }
 
 }  // namespace
@@ -128,27 +161,28 @@ void Script::applyDue(App& app, double now, const std::function<void(const std::
       const PointerPhase p = phase == "down" ? PointerPhase::Down : phase == "up" ? PointerPhase::Up : PointerPhase::Move;
       in.setPointer(p, {a["x"].get<float>(), a["y"].get<float>()});
     } else if (s.action == "click") {
-      const std::string path = a["path"];
+      std::string named;
       // Clicked as a player would: a hidden or switched-off button takes no click.
-      Object* o = app.findObject(path);
+      Object* o = target(app, a, named);
       Button* b = o ? o->getComponent<Button>() : nullptr;
       if (!b)
-        app.log().write("script: no button at \"" + path + "\"");
+        app.log().write("script: no button at " + named);
       else if (!o->shown() || !b->enabled() || !b->interactable)
-        app.log().write("script: the button at \"" + path + "\" is hidden or not interactable");
+        app.log().write("script: the button at " + named + " is hidden or not interactable");
       else
         b->click();
     } else if (s.action == "call") {
-      const std::string path = a["path"], type = a["component"], action = a["action"];
-      Object* o = app.findObject(path);
-      Component* target = nullptr;
+      std::string named;
+      const std::string type = a["component"], action = a["action"];
+      Object* o = target(app, a, named);
+      Component* component = nullptr;
       if (o)
         for (auto& c : o->components())
-          if (c->typeName() == type) target = c.get();
-      if (!target)
-        app.log().write("script: no " + type + " at \"" + path + "\"");
+          if (c->typeName() == type) component = c.get();
+      if (!component)
+        app.log().write("script: no " + type + " at " + named);
       else
-        app.callAction(*target, action, a.contains("arg") ? valueFromJson(a["arg"]) : Value{});
+        app.callAction(*component, action, a.contains("arg") ? valueFromJson(a["arg"]) : Value{});
     } else if (s.action == "focus") {
       app.reportFocus(a["value"].get<bool>());
     } else if (s.action == "pause") {

@@ -27,6 +27,9 @@ class Object {
 
   App& app() const { return *app_; }
   ObjectRef ref() { return ObjectRef(this); }
+  // Unique in the app run and never reused, fixed for the object's life: what dumps and scripts
+  // name an object by when several share a path.
+  std::uint64_t id() const { return serial_; }
   const SlotInfo& slotInfo() const { return slot_; }
 
   const std::string& name() const { return name_; }
