@@ -230,7 +230,12 @@ TEST(SimDocs, TheExamplesOfTheAutomationPageRunAsWritten) {
       const json d = readJson(dir.file(step["file"]));
       ASSERT_TRUE(d.is_object()) << step["file"];
       EXPECT_EQ(linesContaining(d, "script:"), 0u) << d["log"].dump();
-      for (auto& [key, value] : shown.items()) EXPECT_TRUE(d.contains(key)) << key;
+      // A key the page gives "only" for some runs (`clock`, with --clock) may be missing.
+      for (auto& [key, value] : shown.items()) {
+        if (page.find("- `" + key + "`, only") == std::string::npos) {
+          EXPECT_TRUE(d.contains(key)) << key;
+        }
+      }
       for (auto& [key, value] : shown["objects"][0].items()) EXPECT_TRUE(d["objects"][0].contains(key)) << key;
     }
   }
