@@ -12,6 +12,7 @@ void registerClasses(platform::ClassRegistry&);
 void registerItemClasses(platform::ClassRegistry&);
 }
 namespace challenges { void registerClasses(platform::ClassRegistry&); }
+namespace garage { void registerClasses(platform::ClassRegistry&); }
 
 void registerGameClasses(platform::ClassRegistry& registry) {
   platform::registerDemoClasses(registry);
@@ -20,6 +21,7 @@ void registerGameClasses(platform::ClassRegistry& registry) {
   world::registerClasses(registry);
   world::registerItemClasses(registry);
   challenges::registerClasses(registry);
+  garage::registerClasses(registry);
 }
 
 }  // namespace sk

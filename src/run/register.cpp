@@ -1,6 +1,4 @@
 // The component classes of this room, registered with an app.
-#include "garage/character_manager.h"
-#include "garage/ruvo_shop.h"
 #include "platform/core/reflect.h"
 #include "run/fill_out.h"
 #include "run/ruvo_game_controller.h"
@@ -20,8 +18,6 @@ void registerClasses(platform::ClassRegistry& registry) {
   registry.add<ControlsHint>("ControlsHint");
   registry.add<BestScore>("BestScore");
   // Registered here until their own rooms take them over: the game scene needs them now.
-  registry.add<garage::CharacterManager>("CharacterManager");
-  registry.add<garage::RuvoShop>("RuvoShop");
   registry.add<services::AdsDirector>("AdsDirector");
 }
 

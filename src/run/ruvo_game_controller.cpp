@@ -58,7 +58,9 @@ void RuvoGameController::onCreate() {
   }
   keys::set(store, keys::check, 0);
   app().setTimeScale(1);
-  chart = Ref<garage::CharacterManager>(app().findComponent<garage::CharacterManager>());
+  // The manager that survives scene loads holds the choice; a scene's own one stands in without it.
+  garage::CharacterManager* manager = garage::CharacterManager::Instance(app());
+  chart = Ref<garage::CharacterManager>(manager ? manager : app().findComponent<garage::CharacterManager>());
   playerObject = Ref<vehicles::RuvoCar>(selectedTemplate());
   keys::set(store, keys::Task1Combo, 0);
   keys::set(store, keys::DestroyCops, 0);
@@ -71,9 +73,7 @@ vehicles::RuvoCar* RuvoGameController::selectedTemplate() {
     app().log().write("RuvoGameController: no CharacterManager with vehicles in the scene");
     return nullptr;
   }
-  // A stored index outside the list is clamped into it.
-  const int last = static_cast<int>(manager->characters.size()) - 1;
-  const int index = std::clamp(keys::get(app().store(), keys::MOLTA_CURRENT_CHARACTER), 0, last);
+  const int index = manager->clampedIndex();  // a stored index outside the list is clamped into it
   Object* vehicle = manager->characters[static_cast<std::size_t>(index)].get();
   vehicles::RuvoCar* car = vehicle ? vehicle->getComponent<vehicles::RuvoCar>() : nullptr;
   if (!car) app().log().write("RuvoGameController: vehicle " + std::to_string(index) + " has no RuvoCar");

@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Table, StoredVehicleIndex,
                          ::testing::Values(VehicleIndexCase{-3, "PlayerCar(Clone)"},
                                            VehicleIndexCase{0, "PlayerCar(Clone)"},
                                            VehicleIndexCase{1, "PlayerCar1(Clone)"},
-                                           VehicleIndexCase{7, "PlayerCar1(Clone)"}),
+                                           VehicleIndexCase{7, "Phantom(Clone)"}),
                          [](const auto& info) { return "Row" + std::to_string(info.index) + camelName(info.param.vehicle); });
 
 struct ScoreCase {

@@ -253,6 +253,7 @@ PixelRect consentNoButton(glm::ivec2 fb) {
 std::vector<DrawList> buildDrawLists(p::App& app, glm::ivec2 fb, const Overlay& overlay) {
   // The world, once; every camera sees the same meshes.
   std::vector<MeshDraw> meshes;
+  std::vector<int> meshLayers;  // the object's layer of each mesh, for the cameras' culling masks
   std::vector<WorldUi> worldUi;
   for (auto& obj : app.objects()) {
     if (!obj->shown()) continue;
@@ -272,6 +273,7 @@ std::vector<DrawList> buildDrawLists(p::App& app, glm::ivec2 fb, const Overlay& 
         }
         d.castsShadow = mr->castShadows;
         meshes.push_back(std::move(d));
+        meshLayers.push_back(obj->layer());
       } else if (auto* tm = dynamic_cast<p::TextMesh*>(c.get())) {
         WorldUi w;
         // One world unit per line: the text's pixels become hundredths of a unit.
@@ -338,7 +340,12 @@ std::vector<DrawList> buildDrawLists(p::App& app, glm::ivec2 fb, const Overlay& 
     list.camera.orthographicSize = cam.orthographicSize;
     list.clearScreen = i == 0;
     list.fog.enabled = !cam.orthographic;  // a map seen from above has no haze
-    list.meshes = meshes;
+    if (cam.cullingMask == -1) {
+      list.meshes = meshes;
+    } else {
+      for (std::size_t m = 0; m < meshes.size(); ++m)
+        if (cam.draws(meshLayers[m])) list.meshes.push_back(meshes[m]);
+    }
     list.worldUi = worldUi;
     lists.push_back(std::move(list));
   }

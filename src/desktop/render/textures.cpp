@@ -221,6 +221,12 @@ RgbaImage makeSurfaceTexture(std::string_view name) {
   if (name == "paint_black") return makePaint({0.07f, 0.07f, 0.09f}, false);
   if (name == "paint_graphite") return makePaint({0.24f, 0.25f, 0.27f}, false);
   if (name == "paint_navy") return makePaint({0.10f, 0.15f, 0.36f}, false);
+  // The garage's vehicles: striped like the player's cars, each in its own colour.
+  if (name == "paint_green") return makePaint({0.16f, 0.55f, 0.22f}, true);
+  if (name == "paint_yellow") return makePaint({0.95f, 0.78f, 0.12f}, true);
+  if (name == "paint_orange") return makePaint({0.95f, 0.45f, 0.08f}, false);
+  if (name == "paint_purple") return makePaint({0.45f, 0.15f, 0.65f}, true);
+  if (name == "paint_teal") return makePaint({0.05f, 0.60f, 0.62f}, true);
   return {};
 }
 

@@ -14,9 +14,10 @@ inline constexpr int kSpriteSize = 256;
 
 // Mesh textures by name, in layer order. "white" is layer 0 and the fallback for unknown names; "blob" is
 // the soft disc under shadow casters; "paint_*" are vehicle bodies.
-inline constexpr std::array<std::string_view, 12> kSurfaceTextureNames{
-    "white",     "ground",     "road",        "checker",     "grass",          "blob",
-    "paint_red", "paint_blue", "paint_white", "paint_black", "paint_graphite", "paint_navy"};
+inline constexpr std::array<std::string_view, 17> kSurfaceTextureNames{
+    "white",       "ground",        "road",         "checker",     "grass",          "blob",
+    "paint_red",   "paint_blue",    "paint_white",  "paint_black", "paint_graphite", "paint_navy",
+    "paint_green", "paint_yellow",  "paint_orange", "paint_purple", "paint_teal"};
 [[nodiscard]] RgbaImage makeSurfaceTexture(std::string_view name);  // kSurfaceSize square; unknown: empty
 
 inline constexpr std::array<std::string_view, 11> kSpriteNames{

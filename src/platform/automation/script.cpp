@@ -26,6 +26,7 @@ const std::unordered_map<std::string, StepShape>& shapes() {
       {"release", {{"button"}, {}}},
       {"axis", {{"name", "value"}, {}}},
       {"pointer", {{"phase", "x", "y"}, {}}},
+      {"wheel", {{"notches"}, {}}},
       {"click", {{}, {}, true}},
       {"call", {{"component", "action"}, {"arg"}, true}},
       {"focus", {{"value"}, {}}},
@@ -73,6 +74,7 @@ bool checkStep(const Json& s, std::size_t i, ScriptStep& out, std::string& error
   else if (action == "pointer")
     ok = isStr("phase") && isNum("x") && isNum("y") &&
          (s["phase"] == "down" || s["phase"] == "move" || s["phase"] == "up");
+  else if (action == "wheel") ok = isNum("notches");
   else if (action == "call") ok = isStr("component") && isStr("action");
   else if (action == "focus" || action == "pause") ok = s["value"].is_boolean();
   else if (action == "screen")
@@ -160,6 +162,8 @@ void Script::applyDue(App& app, double now, const std::function<void(const std::
       const std::string phase = a["phase"];
       const PointerPhase p = phase == "down" ? PointerPhase::Down : phase == "up" ? PointerPhase::Up : PointerPhase::Move;
       in.setPointer(p, {a["x"].get<float>(), a["y"].get<float>()});
+    } else if (s.action == "wheel") {
+      in.addWheel(a["notches"].get<float>());
     } else if (s.action == "click") {
       std::string named;
       // Clicked as a player would: a hidden or switched-off button takes no click.

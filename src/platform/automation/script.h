@@ -19,7 +19,7 @@ class App;
 
 struct ScriptStep {
   double at = 0;
-  std::string action;  // press, hold, release, axis, pointer, click, call, focus, pause, screen, dump
+  std::string action;  // press, hold, release, axis, pointer, wheel, click, call, focus, pause, screen, dump
   nlohmann::json args;
 };
 

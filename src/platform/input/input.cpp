@@ -56,6 +56,8 @@ void Input::sample(float dt) {
   p.held = p.nextHeld;
   p.position = p.nextPosition;
   p.pressedSince = p.releasedSince = false;
+  wheel_ = nextWheel_;
+  nextWheel_ = 0;
 }
 
 void Input::takeButton(const std::string& n) {

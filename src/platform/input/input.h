@@ -30,6 +30,8 @@ class Input {
   void setPointer(PointerPhase phase, Vec2 position);
   void setScreen(int width, int height);
   void setMobile(bool mobile) { mobile_ = mobile; }
+  // Mouse-wheel notches turned since the last frame (+ away from the player); they add up.
+  void addWheel(float notches) { nextWheel_ += notches; }
   void setKey(int key, bool held) { keys_[key].next = held; }
   void configureAxis(const std::string& name, AxisSettings s) { axes_[name].settings = s; }
 
@@ -52,6 +54,7 @@ class Input {
   bool pointerHeld() const { return pointer_.held; }
   bool pointerUp() const { return pointer_.up; }
   Vec2 pointerPosition() const { return pointer_.position; }  // pixels from the bottom-left corner
+  float wheel() const { return wheel_; }                      // notches this frame, + away from the player
 
   int screenWidth() const { return width_; }
   int screenHeight() const { return height_; }
@@ -84,6 +87,7 @@ class Input {
   std::unordered_map<std::string, Axis> axes_;
   std::unordered_map<int, Edge> keys_;
   Pointer pointer_;
+  float nextWheel_ = 0, wheel_ = 0;
   int width_ = 1280, height_ = 720;
   bool mobile_ = false;
 };

@@ -54,7 +54,8 @@ void Camera::reflect(Reflect<Camera>& r) {
       .field("depth", &Camera::depth)
       .field("viewport", &Camera::viewport)
       .field("orthographic", &Camera::orthographic)
-      .field("orthographicSize", &Camera::orthographicSize);
+      .field("orthographicSize", &Camera::orthographicSize)
+      .field("cullingMask", &Camera::cullingMask);
 }
 
 Camera* mainCamera(App& app) {

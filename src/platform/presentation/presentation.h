@@ -63,6 +63,10 @@ class Camera final : public Component {
   Vec4 viewport{0, 0, 1, 1};  // x, y, width, height as fractions of the screen
   bool orthographic = false;
   float orthographicSize = 5;  // half the view's height, in world units
+  // Layers it draws, one bit per layer (−1: all). A display camera draws only its display layer,
+  // and the other cameras leave that layer out.
+  int cullingMask = -1;
+  bool draws(int layer) const { return layer >= 0 && layer < 32 && ((cullingMask >> layer) & 1) != 0; }
   static void reflect(Reflect<Camera>& r);
 };
 

@@ -26,8 +26,9 @@
 // Pointer (frame step 5): a click is a press and release over the same button, as touch screens expect
 // (a tap made between two frames counts). The pointer goes to the topmost hit target under it:
 //   - a shown, enabled and interactable Button (its own rectangle, and every image or label below it);
-//   - a Slider, which follows the pointer while held; a ScrollView, dragged by the pointer, where a drag
-//     longer than kDragThreshold pixels cancels the press of the button it started on;
+//   - a Slider, which follows the pointer while held; a ScrollView, dragged by the pointer.
+//   A drag longer than kDragThreshold pixels cancels the press of the button it started on, inside a
+//   scroll view or not, so that drag gestures never click;
 //   - an enabled Image with raycastTarget (the default): it blocks buttons drawn under it. Labels do not
 //     block unless their raycastTarget is set. A non-interactable button lets the pointer through.
 // A click made in code (Button::click) runs the bindings even on a hidden or non-interactable button.

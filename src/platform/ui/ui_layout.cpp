@@ -356,12 +356,14 @@ void UiSystem::pointerStep() {
   } else if (press_.active && in.pointerHeld()) {
     if (Slider* s = press_.slider.get()) {
       sliderFollow(*s, p);
-    } else if (ScrollView* sv = press_.scroll.get()) {
+    } else {
+      // A drag, not a tap, wherever it started: the button under it is not clicked (the carousel
+      // and other drag gestures read the same pointer).
       if (!press_.dragging && glm::length(p - press_.start) > kDragThreshold) {
-        press_.dragging = true;  // a drag, not a tap: the button under it is not clicked
+        press_.dragging = true;
         if (Button* b = press_.button.get()) b->pressed_ = false;
       }
-      if (press_.dragging) {
+      if (ScrollView* sv = press_.scroll.get(); sv && press_.dragging) {
         dragScroll(*sv, p - press_.last);
         press_.last = p;
       }
