@@ -167,7 +167,7 @@ void CharacterScroller::Step(int delta) {
   const int last = static_cast<int>(listCharacter.size()) - 1;
   const int target = std::clamp(index + delta, 0, last);
   if (Object* o = listCharacter[static_cast<std::size_t>(target)].get()) glideTo(*o);
-  focused_ = {};  // the main button takes the focus back from wherever the arrows moved it
+  focused_ = {};  // the main button takes the focus back
 }
 
 // --- every frame --------------------------------------------------------------------------------------
@@ -219,6 +219,8 @@ void CharacterScroller::dragStep() {
 void CharacterScroller::keyStep() {
   const Input& in = app().input();
   const float axis = in.axisRaw(changeItemButton);
+  // The arrows that step the row also move the focus: it goes back to the main button.
+  if (axis != 0) focused_ = {};
   if (stepLatched) {
     if (axis == 0) stepLatched = false;
   } else if (axis != 0) {

@@ -70,6 +70,7 @@ void RuvoShop::onEnable() {
   }
   currentItem = app().store().getInt(currentItemKey, currentItem);
   selecting_ = false;
+  removeRunVehicle();
   ChangeItem(0);
   focusSelect();
 }
@@ -176,14 +177,7 @@ void RuvoShop::startRun(Object& source) {
   if (gc) {
     selecting_ = true;
     // A vehicle already on the road gives way first, and its clock stops: one "Player", one clock.
-    if (vehicles::RuvoCar* old = gc->playerObject.get(); old && !old->object().isTemplate()) {
-      old->object().setTag("Untagged");
-      old->object().destroy();
-    }
-    while (Object* other = app().findWithTag("Player")) {
-      other->setTag("Untagged");
-      other->destroy();
-    }
+    removeRunVehicle();
     gc->cancelInvoke("ScorePerSecond");
     Object& copy = app().instantiate(source);
     copy.setTag("Player");
@@ -197,6 +191,19 @@ void RuvoShop::startRun(Object& source) {
   currentIcon = {};
   if (Object* cam = shopCamera.get()) cam->setActive(false);
   object().setActive(false);
+}
+
+void RuvoShop::removeRunVehicle() {
+  run::RuvoGameController* gc = controller();
+  if (!gc) return;
+  if (vehicles::RuvoCar* old = gc->playerObject.get(); old && !old->object().isTemplate()) {
+    old->object().setTag("Untagged");
+    old->object().destroy();
+  }
+  while (Object* other = app().findWithTag("Player")) {
+    other->setTag("Untagged");
+    other->destroy();
+  }
 }
 
 void RuvoShop::putBackRunVehicle() {
@@ -231,22 +238,19 @@ void RuvoShop::onUpdate() {
   if (Object* icon = currentIcon.get()) icon->rotate({0, itemSpinSpeed * app().deltaTime(), 0}, Space::World);
   const Input& in = app().input();
   const float axis = in.axisRaw(changeItemButton);
+  // The arrows that page also move the focus along the button row: it stays on select.
+  if (axis != 0) focusSelect();
   if (buttonPressed) {
     if (axis == 0 || in.buttonUp(selectItemButton)) buttonPressed = false;
     return;
   }
   if (axis > 0) {
     if (Button* b = buttonNextItem.get()) b->click();
-    focusSelect();
   } else if (axis < 0) {
     if (Button* b = buttonPrevItem.get()) b->click();
-    focusSelect();
   }
-  // "Submit" on a focused button is the focus's click; the shop clicks select only otherwise.
-  Object* focus = ui(app()).focus();
-  const Button* focused = focus && focus->shown() ? focus->getComponent<Button>() : nullptr;
-  const bool focusClicks = focused && focused->enabled() && focused->interactable;
-  if (in.buttonDown(selectItemButton) && !focusClicks)
+  // A "Submit" the focus already clicked a button with is taken and reads as not gone down here.
+  if (in.buttonDown(selectItemButton))
     if (Button* b = buttonSelectItem.get()) b->click();
   if (axis != 0 || in.button(selectItemButton)) buttonPressed = true;
 }

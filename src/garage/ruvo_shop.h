@@ -78,6 +78,8 @@ class RuvoShop : public platform::Component {
   void showMoney();
   void fillStats(platform::Object& copy);
   void startRun(platform::Object& source);
+  // The run's vehicle gives way to the display copy while the shop is open.
+  void removeRunVehicle();
   void putBackRunVehicle();
   void focusSelect();
   bool selecting_ = false;

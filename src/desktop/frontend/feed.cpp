@@ -24,6 +24,7 @@ void feedInput(platform::App& app, const MappedInput& in, bool overlayUp) {
   if (in.pointer.wentUp) engine.setPointer(platform::PointerPhase::Up, in.pointerPosition);
   if (!in.pointer.wentDown && !in.pointer.wentUp)
     engine.setPointer(platform::PointerPhase::Move, in.pointerPosition);
+  if (in.wheel != 0.0f) engine.addWheel(in.wheel);
   for (bool focused : in.focusChanges) app.reportFocus(focused);
   for (bool paused : in.pauseChanges) app.reportPause(paused);
 }

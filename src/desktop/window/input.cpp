@@ -75,6 +75,7 @@ MappedInput mapInput(const RawInput& raw, const InputMapDef& def) {
 
   out.pointer = combine(std::vector<const ButtonState*>{&raw.mouseButton0});
   out.pointerPosition = raw.pointer;
+  out.wheel = raw.wheel;
   out.screenSize = raw.framebufferSize;
   for (WindowEvent e : raw.events) {
     switch (e) {

@@ -53,6 +53,7 @@ struct RawInput {
   glm::vec2 pointer{0.0f};  // framebuffer pixels from the bottom-left corner
   bool pointerInside = false;
   ButtonState mouseButton0;
+  float wheel = 0.0f;  // vertical wheel notches over the frame, + away from the player
   glm::ivec2 framebufferSize{0};
   std::vector<WindowEvent> events;  // in the order they happened
   bool closeRequested = false;
@@ -75,6 +76,7 @@ struct MappedInput {
   MappedButton up, down, left, right;
   MappedButton pointer;        // mouse button 0
   glm::vec2 pointerPosition{0.0f};
+  float wheel = 0.0f;
   glm::ivec2 screenSize{0};
   std::vector<bool> focusChanges;  // true: focus came back
   std::vector<bool> pauseChanges;  // true: the app went to the background (iconified)

@@ -138,6 +138,7 @@ std::unique_ptr<Window> Window::open(const WindowDef& def) {
   glfwMakeContextCurrent(handle);
   glfwSetKeyCallback(handle, &Window::onKey);
   glfwSetMouseButtonCallback(handle, &Window::onMouseButton);
+  glfwSetScrollCallback(handle, &Window::onScroll);
   glfwSetWindowFocusCallback(handle, &Window::onFocus);
   glfwSetWindowIconifyCallback(handle, &Window::onIconify);
   glfwSetWindowCloseCallback(handle, &Window::onClose);
@@ -171,6 +172,10 @@ void Window::onFocus(GLFWwindow* handle, int focused) {
 
 void Window::onIconify(GLFWwindow* handle, int iconified) {
   owner(handle).pending_.events.push_back(iconified ? WindowEvent::Iconified : WindowEvent::Restored);
+}
+
+void Window::onScroll(GLFWwindow* handle, double /*x*/, double y) {
+  owner(handle).pending_.wheel += static_cast<float>(y);
 }
 
 void Window::onClose(GLFWwindow* handle) { owner(handle).pending_.closeRequested = true; }
@@ -216,6 +221,7 @@ RawInput Window::poll() {
       clearEdges(*b);
   }
   clearEdges(pending_.mouseButton0);
+  pending_.wheel = 0.0f;
   pending_.events.clear();
   pending_.closeRequested = false;
   return frame;

@@ -57,6 +57,7 @@ class Window {
   Window() = default;
   static void onKey(GLFWwindow* handle, int key, int scancode, int action, int mods);
   static void onMouseButton(GLFWwindow* handle, int button, int action, int mods);
+  static void onScroll(GLFWwindow* handle, double x, double y);
   static void onFocus(GLFWwindow* handle, int focused);
   static void onIconify(GLFWwindow* handle, int iconified);
   static void onClose(GLFWwindow* handle);
