@@ -102,7 +102,7 @@ TEST_P(PlayThrough, FromTheMenuToGameOverAndANewRunWithoutAMouse) {
   Player p{*app, GetParam(), std::string(GetParam().name) == "gamepad"};
   app->loadScene("StartMenu");
   p.frame();
-  EXPECT_EQ(focusName(*app), "Canvas/Play");
+  EXPECT_EQ(focusName(*app), "Canvas/Actions/Play");
   p.press(Control::Submit);
   p.frame();
   ASSERT_EQ(app->sceneName(), "RuvoGame");
