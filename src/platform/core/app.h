@@ -201,6 +201,9 @@ class App {
   void stopRoutine(RoutineId id);
   void stopRoutines(Component& owner);
   bool routineRunning(RoutineId id) const;
+  // What the app still holds of timed actions and routines (soak runs watch these for leaks).
+  std::size_t pendingTimedActions() const;
+  std::size_t runningRoutines() const;
 
  private:
   // The engine's own parts reach the bookkeeping below; game code never does.

@@ -220,4 +220,12 @@ bool WaitRoutine::await_suspend(Routine::Handle h) const {
   return h.promise().app->waitForRoutine(h, index, generation);
 }
 
+std::size_t App::pendingTimedActions() const {
+  return schedule_->records.size() - schedule_->freeRecords.size();
+}
+
+std::size_t App::runningRoutines() const {
+  return schedule_->routines.size() - schedule_->freeRoutines.size();
+}
+
 }  // namespace sk::platform

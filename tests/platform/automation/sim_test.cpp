@@ -62,7 +62,12 @@ INSTANTIATE_TEST_SUITE_P(Table, SimBadArguments,
                                            BadArgs{"--build-index 9", "no scene at build index 9"},
                                            BadArgs{"--clock tomorrow", "--clock takes"},
                                            BadArgs{"--script BAD", "step 0: unknown action \"jump\""},
-                                           BadArgs{"--seed", "missing value after --seed"}),
+                                           BadArgs{"--seed", "missing value after --seed"},
+                                           BadArgs{"--build-index 4294967296", "--build-index takes a whole number"},
+                                           BadArgs{"--seed 1e30", "--seed takes a whole number"},
+                                           BadArgs{"--clock 2026-12-23T10:00:00+99:00", "--clock takes"},
+                                           BadArgs{"--clock 0000-01-01T00:00:00+00:00", "--clock takes"},
+                                           BadArgs{"--log /nonexistent-folder/run.log", "cannot write the log to"}),
                          [](const auto& info) { return camelName(info.param.args); });
 
 TEST(Sim, ClockAndStoreShowInTheDump) {

@@ -1,0 +1,34 @@
+// The command line of `skerryrun sim` (docs/automation.md), read into one struct so that every bad
+// argument is one line and the runner itself only runs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/clock.h"
+
+namespace sk::platform {
+
+struct SimOptions {
+  bool help = false;
+  std::string scene;            // empty: the build list's start scene
+  int buildIndex = -1;          // -1: by name
+  double seconds = 10;
+  double fps = 30;
+  std::uint64_t seed = 1;
+  std::string storePath = ":memory:";
+  std::string scriptPath, dumpPath, logPath, assets;
+  std::optional<ClockReading> clock;
+  bool autopilot = false;       // a built-in player steers and restarts runs
+  double reportEvery = 0;       // > 0: a line of vitals on standard error every this many seconds
+};
+
+// Reads the arguments (without the program name). On a bad one, returns nothing and sets `error` to
+// one line.
+std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, std::string& error);
+
+extern const char* const kSimUsage;
+
+}  // namespace sk::platform
