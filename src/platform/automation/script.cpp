@@ -1,5 +1,6 @@
 #include "platform/automation/script.h"
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
@@ -36,6 +37,8 @@ const std::unordered_map<std::string, StepShape>& shapes() {
   };
   return kShapes;
 }
+
+constexpr std::int64_t kMaxScreenSide = 16384;  // the largest window side the desktop opens
 
 bool checkStep(const Json& s, std::size_t i, ScriptStep& out, std::string& error) {
   const std::string where = "step " + std::to_string(i);
@@ -77,9 +80,10 @@ bool checkStep(const Json& s, std::size_t i, ScriptStep& out, std::string& error
   else if (action == "wheel") ok = isNum("notches");
   else if (action == "call") ok = isStr("component") && isStr("action");
   else if (action == "focus" || action == "pause") ok = s["value"].is_boolean();
-  else if (action == "screen")
-    ok = s["width"].is_number_integer() && s["height"].is_number_integer() && s["width"].get<int>() > 0 &&
-         s["height"].get<int>() > 0;
+  else if (action == "screen")  // read as 64 bits, so that 4294967297 is refused rather than wrapped to 1
+    ok = s["width"].is_number_integer() && s["height"].is_number_integer() &&
+         s["width"].get<std::int64_t>() > 0 && s["width"].get<std::int64_t>() <= kMaxScreenSide &&
+         s["height"].get<std::int64_t>() > 0 && s["height"].get<std::int64_t>() <= kMaxScreenSide;
   else if (action == "dump") ok = isStr("file");
   if (!ok) return error = where + " (" + action + "): a value has the wrong type", false;
   out.at = s["at"].get<double>();

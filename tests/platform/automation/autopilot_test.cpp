@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "common/fixtures.h"
 #include "platform/core/app.h"
 #include "platform/store/store.h"
@@ -12,9 +14,8 @@ namespace sk::test {
 namespace {
 
 TEST(Autopilot, PlaysRunAfterRunOnTheGameSceneWithNothingPilingUp) {
-  AppConfig config;
-  config.loadTemplates = true;
-  auto app = makeApp(config);
+  auto app = makeApp();
+  ASSERT_TRUE(app->loadTemplateFolder(std::string(SK_ASSET_DIR) + "/templates").empty());
   ASSERT_TRUE(app->loadScene("RuvoGame"));
   platform::Autopilot pilot;
   std::size_t mostObjects = 0, mostTimers = 0;

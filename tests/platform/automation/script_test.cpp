@@ -25,5 +25,19 @@ TEST(ScriptFile, DeepNestingAndBadJsonAreOneLineSayingWhere) {
   }
 }
 
+TEST(ScriptFile, AScreenSizePastWhatAWindowHoldsIsRefused) {
+  for (const char* size : {R"("width": 4294967297, "height": 720)", R"("width": 1280, "height": -720)",
+                           R"("width": 0, "height": 720)", R"("width": 16385, "height": 720)"}) {
+    SCOPED_TRACE(size);
+    Script script;
+    std::string error;
+    EXPECT_FALSE(Script::parse(std::string(R"([{"at": 0, "do": "screen", )") + size + "}]", script, error));
+    EXPECT_EQ(error, "step 0 (screen): a value has the wrong type");
+  }
+  Script script;
+  std::string error;
+  EXPECT_TRUE(Script::parse(R"([{"at": 0, "do": "screen", "width": 1080, "height": 2400}])", script, error)) << error;
+}
+
 }  // namespace
 }  // namespace sk::platform
