@@ -13,6 +13,7 @@ void registerItemClasses(platform::ClassRegistry&);
 }
 namespace challenges { void registerClasses(platform::ClassRegistry&); }
 namespace garage { void registerClasses(platform::ClassRegistry&); }
+namespace services { void registerClasses(platform::ClassRegistry&); }
 
 void registerGameClasses(platform::ClassRegistry& registry) {
   platform::registerDemoClasses(registry);
@@ -22,6 +23,7 @@ void registerGameClasses(platform::ClassRegistry& registry) {
   world::registerItemClasses(registry);
   challenges::registerClasses(registry);
   garage::registerClasses(registry);
+  services::registerClasses(registry);
 }
 
 }  // namespace sk

@@ -19,7 +19,7 @@ Image* panelImage(Object* panel) { return panel ? panel->getComponent<Image>() :
 }  // namespace
 
 void FillOut::onStart() {
-  adsDirector = Ref<services::AdsDirector>(app().findComponent<services::AdsDirector>());
+  adsDirector = Ref<services::AdsDirector>(services::AdsDirector::find(app()));
   gameController = Ref<RuvoGameController>(app().findComponent<RuvoGameController>());
 }
 

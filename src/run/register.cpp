@@ -4,7 +4,6 @@
 #include "run/ruvo_game_controller.h"
 #include "run/scene_wiring.h"
 #include "run/screens.h"
-#include "services/ads_director.h"
 
 namespace sk::run {
 
@@ -17,8 +16,6 @@ void registerClasses(platform::ClassRegistry& registry) {
   registry.add<RunHud>("RunHud");
   registry.add<ControlsHint>("ControlsHint");
   registry.add<BestScore>("BestScore");
-  // Registered here until their own rooms take them over: the game scene needs them now.
-  registry.add<services::AdsDirector>("AdsDirector");
 }
 
 }  // namespace sk::run

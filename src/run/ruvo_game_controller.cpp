@@ -82,7 +82,7 @@ vehicles::RuvoCar* RuvoGameController::selectedTemplate() {
 
 void RuvoGameController::onStart() {
   keys::set(app().store(), keys::CoinSet, 0);
-  adsDirector = Ref<services::AdsDirector>(app().findComponent<services::AdsDirector>());
+  adsDirector = Ref<services::AdsDirector>(services::AdsDirector::find(app()));
   app().setTargetFrameRate(kTargetFrameRate);
   onScreenJoystick = Ref<OnScreenJoystick>(app().findComponent<OnScreenJoystick>());
   if (garage::RuvoShop* shop = shopMenu.get()) shop->object().setActive(false);

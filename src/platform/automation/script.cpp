@@ -7,6 +7,7 @@
 
 #include "platform/core/app.h"
 #include "platform/core/reflect.h"
+#include "platform/sdk/sdk.h"
 #include "platform/ui/ui.h"
 #include "platform/web/json.h"
 
@@ -34,6 +35,8 @@ const std::unordered_map<std::string, StepShape>& shapes() {
       {"pause", {{"value"}, {}}},
       {"screen", {{"width", "height"}, {}}},
       {"dump", {{"file"}, {}}},
+      {"ads", {{}, {"rewarded", "interstitial"}}},
+      {"ad", {{"end"}, {}}},
   };
   return kShapes;
 }
@@ -85,6 +88,12 @@ bool checkStep(const Json& s, std::size_t i, ScriptStep& out, std::string& error
          s["width"].get<std::int64_t>() > 0 && s["width"].get<std::int64_t>() <= kMaxScreenSide &&
          s["height"].get<std::int64_t>() > 0 && s["height"].get<std::int64_t>() <= kMaxScreenSide;
   else if (action == "dump") ok = isStr("file");
+  else if (action == "ads") {
+    ok = s.contains("rewarded") || s.contains("interstitial");
+    for (const char* k : {"rewarded", "interstitial"})
+      if (s.contains(k)) ok = ok && s[k].is_string() && adScriptNamed(s[k].get<std::string>()).has_value();
+  } else if (action == "ad")
+    ok = isStr("end") && (s["end"] == "watch" || s["end"] == "close");
   if (!ok) return error = where + " (" + action + "): a value has the wrong type", false;
   out.at = s["at"].get<double>();
   out.action = action;
@@ -117,6 +126,14 @@ Object* target(App& app, const Json& step, std::string& named) {
 
 }  // namespace
 
+std::optional<AdScript> adScriptNamed(const std::string& word) {
+  if (word == "watch") return AdScript::Succeed;
+  if (word == "close") return AdScript::CloseEarly;
+  if (word == "fail") return AdScript::FailToLoad;
+  if (word == "hold") return AdScript::PayOnDemand;
+  return std::nullopt;
+}
+
 bool Script::parse(const std::string& text, Script& out, std::string& error) {
   JsonResult parsed = parseJson(text);
   if (!parsed) return error = parsed.error, false;
@@ -145,6 +162,31 @@ bool Script::load(const std::string& path, Script& out, std::string& error) {
   }
   return true;
 }
+
+namespace {
+
+// Ad steps drive the scripted advertising stand-in; against another one they only log.
+void applyAdStep(App& app, const std::string& action, const Json& a) {
+  auto* sdk = dynamic_cast<ScriptedAds*>(&app.ads());
+  if (!sdk) {
+    app.log().write("script: \"" + action + "\" needs the scripted advertising stand-in");
+    return;
+  }
+  if (action == "ads") {
+    if (a.contains("rewarded")) sdk->script(AdFormat::Rewarded, *adScriptNamed(a["rewarded"]));
+    if (a.contains("interstitial")) sdk->script(AdFormat::Interstitial, *adScriptNamed(a["interstitial"]));
+    return;
+  }
+  for (AdFormat f : {AdFormat::Rewarded, AdFormat::Interstitial}) {
+    if (!sdk->isShowing(f)) continue;
+    if (a["end"] == "watch") sdk->pay(f);
+    sdk->close(f);
+    return;
+  }
+  app.log().write("script: no advertisement is held on screen");
+}
+
+}  // namespace
 
 void Script::applyDue(App& app, double now, const std::function<void(const std::string&)>& onDump) {
   Input& in = app.input();
@@ -175,6 +217,8 @@ void Script::applyDue(App& app, double now, const std::function<void(const std::
       Button* b = o ? o->getComponent<Button>() : nullptr;
       if (!b)
         app.log().write("script: no button at " + named);
+      else if (app.ads().fullScreenShowing())
+        app.log().write("script: an advertisement is showing; the click on " + named + " is not taken");
       else if (!o->shown() || !b->enabled() || !b->interactable)
         app.log().write("script: the button at " + named + " is hidden or not interactable");
       else
@@ -199,6 +243,8 @@ void Script::applyDue(App& app, double now, const std::function<void(const std::
       in.setScreen(a["width"].get<int>(), a["height"].get<int>());
     } else if (s.action == "dump") {
       if (onDump) onDump(a["file"].get<std::string>());
+    } else if (s.action == "ads" || s.action == "ad") {
+      applyAdStep(app, s.action, a);
     }
   }
 }

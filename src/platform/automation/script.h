@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,14 @@
 namespace sk::platform {
 
 class App;
+enum class AdScript;
+
+// The words of the "ads" step: watch, close, fail, hold.
+std::optional<AdScript> adScriptNamed(const std::string& word);
 
 struct ScriptStep {
   double at = 0;
-  std::string action;  // press, hold, release, axis, pointer, wheel, click, call, focus, pause, screen, dump
+  std::string action;  // press, hold, release, axis, pointer, wheel, click, call, focus, pause, screen, dump, ads, ad
   nlohmann::json args;
 };
 

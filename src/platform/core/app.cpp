@@ -73,7 +73,11 @@ void App::frame(double realFrameTime) {
   double real = frameCount_ == 1 ? config_.nominalFrameTime : realFrameTime;
   if (!(real >= 0)) real = 0;
   real = std::min(real, kMaxFrameTime);
-  frameScale_ = requestedScale_;
+  // A full-screen advertisement stands game time still and takes the input; the time scale asked for
+  // is kept and comes back when it closes.
+  const bool adShowing = ads_->fullScreenShowing();
+  frameScale_ = adShowing ? 0.0f : requestedScale_;
+  input_.setBlocked(adShowing);
   unscaledDelta_ = static_cast<float>(real);
   deltaTime_ = static_cast<float>(real * frameScale_);
 

@@ -67,31 +67,31 @@ void Input::takeButton(const std::string& n) {
 
 bool Input::buttonDown(const std::string& n) const {
   auto it = buttons_.find(n);
-  return it != buttons_.end() && it->second.down;
+  return !blocked_ && it != buttons_.end() && it->second.down;
 }
 bool Input::button(const std::string& n) const {
   auto it = buttons_.find(n);
-  return it != buttons_.end() && it->second.held;
+  return !blocked_ && it != buttons_.end() && it->second.held;
 }
 bool Input::buttonUp(const std::string& n) const {
   auto it = buttons_.find(n);
-  return it != buttons_.end() && it->second.up;
+  return !blocked_ && it != buttons_.end() && it->second.up;
 }
 float Input::axis(const std::string& n) const {
   auto it = axes_.find(n);
-  return it == axes_.end() ? 0.0f : it->second.value;
+  return blocked_ || it == axes_.end() ? 0.0f : it->second.value;
 }
 float Input::axisRaw(const std::string& n) const {
   auto it = axes_.find(n);
-  return it == axes_.end() ? 0.0f : it->second.raw;
+  return blocked_ || it == axes_.end() ? 0.0f : it->second.raw;
 }
 bool Input::key(int k) const {
   auto it = keys_.find(k);
-  return it != keys_.end() && it->second.held;
+  return !blocked_ && it != keys_.end() && it->second.held;
 }
 bool Input::keyDown(int k) const {
   auto it = keys_.find(k);
-  return it != keys_.end() && it->second.down;
+  return !blocked_ && it != keys_.end() && it->second.down;
 }
 
 }  // namespace sk::platform

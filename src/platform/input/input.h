@@ -37,6 +37,10 @@ class Input {
 
   // Called by the app at the start of each frame with the unscaled frame time.
   void sample(float unscaledDt);
+  // While an overlay (a full-screen advertisement) takes the input, the game reads everything idle;
+  // sampling goes on, so a key held across the overlay gives no press when it ends.
+  void setBlocked(bool blocked) { blocked_ = blocked; }
+  bool blocked() const { return blocked_; }
 
   // The UI acted on this button's press: readers later in the frame see it held but not gone down.
   void takeButton(const std::string& name);
@@ -50,9 +54,9 @@ class Input {
   bool key(int key) const;
   bool keyDown(int key) const;
 
-  bool pointerDown() const { return pointer_.down; }
-  bool pointerHeld() const { return pointer_.held; }
-  bool pointerUp() const { return pointer_.up; }
+  bool pointerDown() const { return !blocked_ && pointer_.down; }
+  bool pointerHeld() const { return !blocked_ && pointer_.held; }
+  bool pointerUp() const { return !blocked_ && pointer_.up; }
   Vec2 pointerPosition() const { return pointer_.position; }  // pixels from the bottom-left corner
   float wheel() const { return wheel_; }                      // notches this frame, + away from the player
 
@@ -90,6 +94,7 @@ class Input {
   float nextWheel_ = 0, wheel_ = 0;
   int width_ = 1280, height_ = 720;
   bool mobile_ = false;
+  bool blocked_ = false;
 };
 
 }  // namespace sk::platform

@@ -137,6 +137,11 @@ void AdStandIn::closed(AdFormat format) {
 
 // --- ScriptedAds -------------------------------------------------------------------------------------
 
+void ScriptedAds::script(AdFormat format, AdScript script) {
+  scripts_[index(format)] = script;
+  if (script == AdScript::FailToLoad) expire(format);
+}
+
 void ScriptedAds::load(AdFormat format, const std::string& unitId) {
   loaded(format, unitId, scripts_[index(format)] != AdScript::FailToLoad, "no fill");
 }
@@ -166,6 +171,10 @@ void ScriptedAds::show(AdFormat format) {
   }
 }
 
+bool ScriptedAds::fullScreenShowing() const {
+  return showing_[index(AdFormat::Interstitial)] || showing_[index(AdFormat::Rewarded)];
+}
+
 void ScriptedAds::pay(AdFormat format) {
   record("pay " + std::string(adFormatName(format)));
   // One reward per show, as an SDK gives.
@@ -188,6 +197,11 @@ void DesktopAds::load(AdFormat format, const std::string& unitId) { loaded(forma
 void DesktopAds::show(AdFormat format) {
   if (format == AdFormat::Banner) {
     if (takeLoaded(format, false)) showBanner();
+    return;
+  }
+  if (format == AdFormat::Interstitial && !def_.interstitials) {
+    record("show Interstitial");
+    push({.kind = AdEventKind::FailedToShow, .format = format, .message = "interstitials are off in this build"});
     return;
   }
   if (!takeLoaded(format, showing_)) return;

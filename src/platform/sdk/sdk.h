@@ -79,6 +79,10 @@ class Advertising {
   virtual std::vector<FocusChange> takeFocusChanges() { return {}; }
   // Moves the stand-ins' own timing on, in unscaled seconds; a real SDK times itself.
   virtual void tick(double /*unscaledSeconds*/) {}
+  // A full-screen advertisement is on screen: game time stands still and the game gets no input.
+  virtual bool fullScreenShowing() const = 0;
+  // Whether this build shows interstitials at all (a build setting); without them nothing is loaded.
+  virtual bool showsInterstitials() const { return true; }
 };
 
 // State and bookkeeping the two stand-ins share. Every call is recorded as a line such as
@@ -119,6 +123,7 @@ class AdStandIn : public Advertising {
   void rewarded(AdFormat format, const AdReward& reward);
   void closed(AdFormat format);
   void showBanner() { bannerShown_ = true; }
+  void expire(AdFormat format) { loaded_[index(format)] = false; }
 
  private:
   std::string appId_;
@@ -142,7 +147,8 @@ enum class AdScript {
 
 class ScriptedAds final : public AdStandIn {
  public:
-  void script(AdFormat format, AdScript script) { scripts_[index(format)] = script; }
+  // Applies from the next load on; FailToLoad also lets an advertisement already loaded expire.
+  void script(AdFormat format, AdScript script);
   void setReward(AdReward reward) { reward_ = std::move(reward); }
 
   void load(AdFormat format, const std::string& unitId) override;
@@ -152,9 +158,14 @@ class ScriptedAds final : public AdStandIn {
   void pay(AdFormat format = AdFormat::Rewarded);
   void close(AdFormat format = AdFormat::Rewarded);
   bool isShowing(AdFormat format) const { return showing_[index(format)]; }
+  bool fullScreenShowing() const override;
+  // Builds without interstitials: the director asks for none and loads none.
+  void setShowsInterstitials(bool on) { interstitials_ = on; }
+  bool showsInterstitials() const override { return interstitials_; }
 
  private:
   std::array<AdScript, kAdFormatCount> scripts_{};
+  bool interstitials_ = true;
   std::array<bool, kAdFormatCount> showing_{};
   std::array<bool, kAdFormatCount> paid_{};
   AdReward reward_;
@@ -163,6 +174,7 @@ class ScriptedAds final : public AdStandIn {
 struct DesktopAdsDef {
   double watchSeconds = 5.0;  // unscaled time an overlay runs before it ends by itself
   AdReward reward;
+  bool interstitials = false;  // a build setting: the desktop shows no interstitials by default
 };
 
 // Loads always fill. A shown interstitial or rewarded advertisement is a full-screen overlay with a
@@ -179,6 +191,8 @@ class DesktopAds final : public AdStandIn {
   // The viewer closes the overlay before the end.
   void close();
   bool showing() const { return showing_; }
+  bool fullScreenShowing() const override { return showing_; }
+  bool showsInterstitials() const override { return def_.interstitials; }
   AdFormat showingFormat() const { return showingFormat_; }
   double remaining() const { return remaining_; }
 

@@ -209,7 +209,7 @@ TEST(DesktopAds, ClosingEarlyPaysNothing) {
 }
 
 TEST(DesktopAds, InterstitialEndsByItselfWithoutReward) {
-  DesktopAds ads;
+  DesktopAds ads({.interstitials = true});
   ads.load(AdFormat::Interstitial, "i");
   ads.show(AdFormat::Interstitial);
   EXPECT_EQ(framesUntilClosed(ads, 1000), 150);
@@ -217,7 +217,7 @@ TEST(DesktopAds, InterstitialEndsByItselfWithoutReward) {
 }
 
 TEST(DesktopAds, ShowNeedsALoadedAdAndAFreeScreen) {
-  DesktopAds ads({.watchSeconds = 1.0});
+  DesktopAds ads({.watchSeconds = 1.0, .interstitials = true});
   ads.show(AdFormat::Rewarded);
   EXPECT_FALSE(ads.showing());
   ads.load(AdFormat::Rewarded, "r");
@@ -231,6 +231,19 @@ TEST(DesktopAds, ShowNeedsALoadedAdAndAFreeScreen) {
   EXPECT_EQ(events.front().message, "not loaded");
   EXPECT_EQ(events.back().message, "another advertisement is showing");
   EXPECT_EQ(framesUntilClosed(ads, 100), 30);
+}
+
+TEST(DesktopAds, ABuildWithoutInterstitialsShowsNoOverlayAndKeepsTheFocus) {
+  DesktopAds ads;
+  EXPECT_FALSE(ads.showsInterstitials());
+  ads.load(AdFormat::Interstitial, "i");
+  ads.show(AdFormat::Interstitial);
+  EXPECT_FALSE(ads.showing());
+  EXPECT_FALSE(ads.fullScreenShowing());
+  EXPECT_TRUE(ads.takeFocusChanges().empty());
+  const auto events = ads.takeEvents();
+  EXPECT_EQ(names(events), "Loaded FailedToShow");
+  EXPECT_EQ(events.back().message, "interstitials are off in this build");
 }
 
 // --- Analytics ---------------------------------------------------------------------------------------
