@@ -89,7 +89,8 @@ bool checkStep(const Json& s, std::size_t i, ScriptStep& out, std::string& error
          s["height"].get<std::int64_t>() > 0 && s["height"].get<std::int64_t>() <= kMaxScreenSide;
   else if (action == "dump") ok = isStr("file");
   else if (action == "ads") {
-    ok = s.contains("rewarded") || s.contains("interstitial");
+    if (!s.contains("rewarded") && !s.contains("interstitial"))
+      return error = where + " (ads): give \"rewarded\" or \"interstitial\"", false;
     for (const char* k : {"rewarded", "interstitial"})
       if (s.contains(k)) ok = ok && s[k].is_string() && adScriptNamed(s[k].get<std::string>()).has_value();
   } else if (action == "ad")
