@@ -121,18 +121,18 @@ bool AdStandIn::takeLoaded(AdFormat format, bool busy) {
   return true;
 }
 
-void AdStandIn::opened(AdFormat format) {
+void AdStandIn::opened(AdFormat format, bool takesFocus) {
   push({.kind = AdEventKind::Opened, .format = format});
-  focus_.push_back(FocusChange::Lost);
+  if (takesFocus) focus_.push_back(FocusChange::Lost);
 }
 
 void AdStandIn::rewarded(AdFormat format, const AdReward& reward) {
   push({.kind = AdEventKind::Rewarded, .format = format, .reward = reward});
 }
 
-void AdStandIn::closed(AdFormat format) {
+void AdStandIn::closed(AdFormat format, bool takesFocus) {
   push({.kind = AdEventKind::Closed, .format = format});
-  focus_.push_back(FocusChange::Regained);
+  if (takesFocus) focus_.push_back(FocusChange::Regained);
 }
 
 // --- ScriptedAds -------------------------------------------------------------------------------------
@@ -153,14 +153,16 @@ void ScriptedAds::show(AdFormat format) {
   }
   bool busy = std::any_of(showing_.begin(), showing_.end(), [](bool s) { return s; });
   if (!takeLoaded(format, busy)) return;
-  opened(format);
-  switch (scripts_[index(format)]) {
+  // One that opens and closes within this call was never on screen for a frame: no focus change.
+  const AdScript script = scripts_[index(format)];
+  opened(format, script == AdScript::PayOnDemand);
+  switch (script) {
     case AdScript::Succeed:
       if (format == AdFormat::Rewarded) rewarded(format, reward_);
-      closed(format);
+      closed(format, false);
       break;
     case AdScript::CloseEarly:
-      closed(format);
+      closed(format, false);
       break;
     case AdScript::PayOnDemand:
       showing_[index(format)] = true;

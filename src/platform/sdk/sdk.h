@@ -119,9 +119,10 @@ class AdStandIn : public Advertising {
   // Takes the loaded advertisement for a show (a banner stays loaded); false, with FailedToShow, when
   // there is none or `busy` (another one is on screen).
   bool takeLoaded(AdFormat format, bool busy);
-  void opened(AdFormat format);
+  // An advertisement on screen takes the focus while it shows.
+  void opened(AdFormat format, bool takesFocus = true);
   void rewarded(AdFormat format, const AdReward& reward);
-  void closed(AdFormat format);
+  void closed(AdFormat format, bool takesFocus = true);
   void showBanner() { bannerShown_ = true; }
   void expire(AdFormat format) { loaded_[index(format)] = false; }
 
@@ -139,9 +140,9 @@ class AdStandIn : public Advertising {
 
 // How a scripted format behaves.
 enum class AdScript {
-  Succeed,      // loads; a show opens, pays (rewarded format) and closes at once
+  Succeed,      // loads; a show opens, pays (rewarded format) and closes at once, focus untouched
   FailToLoad,   // every load fails with "no fill"
-  CloseEarly,   // loads; a show opens and closes at once without paying
+  CloseEarly,   // loads; a show opens and closes at once without paying, focus untouched
   PayOnDemand,  // loads; a show opens and stays open until the test calls pay() and/or close()
 };
 
