@@ -23,26 +23,33 @@ void FillOut::onStart() {
   gameController = Ref<RuvoGameController>(app().findComponent<RuvoGameController>());
 }
 
+bool FillOut::offered() const {
+  const Object* panel = object().child(0);
+  return panel && panel->shown() && keys::get(app().store(), keys::check) == 0;
+}
+
 void FillOut::onUpdate() {
   Object* panel = object().child(0);
-  Store& store = app().store();
-  const bool offered = panel && panel->shown();
-  if (offered && !visible) {
+  const bool shownNow = panel && panel->shown();
+  if (shownNow && !visible) {
     invoke("close1", kCloseDelay);
     visible = true;
   }
   if (services::AdsDirector* ads = adsDirector.get(); ads && ads->again1) {
-    keys::set(store, keys::check, 1);
-    if (panel) panel->setActive(false);
-    if (gameController) gameController->StartGameAgain();
     ads->again1 = false;
+    if (offered()) {
+      keys::set(app().store(), keys::check, 1);
+      panel->setActive(false);
+      if (gameController) gameController->StartGameAgain();
+    } else {
+      // A reward that comes when no offer waits for it must not place a vehicle mid-run.
+      app().log().write("FillOut: an \"Again\" reward came with no continue offer shown; dropped");
+    }
   }
   Image* fill = panelImage(panel);
-  if (!fill) return;
-  const bool available = keys::get(store, keys::check) == 0;
-  if (panel->shown() && available)
-    fill->setFillAmount(fill->fillAmount() - app().deltaTime() * kCountdownRate);
-  if (fill->fillAmount() <= 0 && available) {
+  if (!fill || !offered()) return;
+  fill->setFillAmount(fill->fillAmount() - app().deltaTime() * kCountdownRate);
+  if (fill->fillAmount() <= 0) {
     if (gameController) gameController->GameOver1();
     object().setActive(false);
   }
@@ -53,7 +60,9 @@ void FillOut::close1() {
 }
 
 void FillOut::close() {
-  if (Object* panel = object().child(0)) panel->setActive(false);
+  // Declined once: a second press, or one after the offer ended, must not end the run again.
+  if (!offered()) return;
+  object().child(0)->setActive(false);
   if (gameController) gameController->GameOver1();
 }
 
