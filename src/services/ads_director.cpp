@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "challenges/challenge.h"
 #include "platform/core/app.h"
 #include "platform/core/handle.h"
 #include "platform/sdk/sdk.h"
@@ -284,7 +285,16 @@ AdsDirector* liveDirector(Component& relay) {
 }
 }  // namespace
 
-void ads::ShowIn() { ShowRewardedAd("Skip"); }
+void ads::ShowIn() {
+  // Nothing to skip: the rung is already complete and waits to advance, or the ladder is done. The
+  // viewer would watch for nothing.
+  const Store& store = app().store();
+  if (keys::get(store, keys::ChallengeComplete) == 1 || !challenges::rungAt(keys::get(store, keys::Challenge))) {
+    app().log().write("ads: no challenge to skip");
+    return;
+  }
+  ShowRewardedAd("Skip");
+}
 
 void ads::ShowRewardedAd(std::string parameter) {
   if (AdsDirector* d = liveDirector(*this)) d->ShowRewardedAd(std::move(parameter));

@@ -200,7 +200,7 @@ void addOverlay(DrawList& list, glm::ivec2 fb, p::App& app, const Overlay& overl
   list.ui.push_back(shade);
   UiText title;
   title.area = {{0, size.y * 0.5f}, {size.x, size.y * 0.2f}};
-  title.text = "Advertisement";
+  title.text = "Sponsor break";
   title.fontSize = size.y * 0.07f;
   title.bold = true;
   title.align = TextAlign::Centre;
@@ -208,8 +208,11 @@ void addOverlay(DrawList& list, glm::ivec2 fb, p::App& app, const Overlay& overl
   UiText info;
   info.area = {{0, size.y * 0.35f}, {size.x, size.y * 0.12f}};
   char buf[96];
-  if (overlay.adRemaining > 0)
-    std::snprintf(buf, sizeof buf, "Reward in %d s", static_cast<int>(std::ceil(overlay.adRemaining)));
+  const int seconds = static_cast<int>(std::ceil(overlay.adRemaining));
+  if (!overlay.adRewarded)
+    std::snprintf(buf, sizeof buf, "Ends in %d s", seconds);
+  else if (overlay.adRemaining > 0)
+    std::snprintf(buf, sizeof buf, "Reward in %d s", seconds);
   else
     std::snprintf(buf, sizeof buf, "Reward earned");
   info.text = buf;

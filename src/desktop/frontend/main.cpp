@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
   AudioSync audioSync(*audio);
 
   // The desktop stand-ins of the SDKs.
-  auto ads = std::make_unique<platform::DesktopAds>();
+  // Interstitials are a build setting (SK_DESKTOP_INTERSTITIALS), off on the desktop by default.
+  auto ads = std::make_unique<platform::DesktopAds>(platform::DesktopAdsDef{.interstitials = SK_DESKTOP_INTERSTITIALS != 0});
   platform::DesktopAds* desktopAds = ads.get();
   app.setAds(std::move(ads));
   const std::filesystem::path dataFolder = config.storePath == ":memory:"
@@ -157,6 +158,7 @@ int main(int argc, char** argv) {
     overlay.consentPrompt = askConsent;
     overlay.adShowing = desktopAds->showing();
     overlay.adRemaining = desktopAds->remaining();
+    overlay.adRewarded = desktopAds->showingFormat() == platform::AdFormat::Rewarded;
     for (const DrawList& list : buildDrawLists(app, fb, overlay)) renderer->render(list, fb);
     if (shooting && frame + 1 >= shotFrames) {
       const bool ok = saveScreenshot(opt.screenshot, fb, wd.log);
