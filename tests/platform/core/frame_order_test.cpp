@@ -90,11 +90,15 @@ TEST(FrameOrder, AdvertisementEventsAndTheirFocusChangesAreHandedOverForOneFrame
   auto ads = std::make_unique<ScriptedAds>();
   ScriptedAds& scripted = *ads;
   app->setAds(std::move(ads));
-  scripted.script(AdFormat::Rewarded, AdScript::Succeed);
+  // Held on screen between two frames, so that it takes the focus (one that opens and closes within
+  // the show call never does).
+  scripted.script(AdFormat::Rewarded, AdScript::PayOnDemand);
   app->createObject("O").addComponent<Watcher>();
   app->frame();
   app->ads().load(AdFormat::Rewarded, "unit");
   app->ads().show(AdFormat::Rewarded);
+  scripted.pay();
+  scripted.close();
   app->shared<CallLog>().clear();
   app->frame();
   // The overlay took the focus and gave it back before the frame's updates saw the events.
