@@ -5,6 +5,7 @@
 #include "run/ruvo_game_controller.h"
 #include "run/scene_wiring.h"
 #include "run/screens.h"
+#include "run/sounds.h"
 
 namespace sk::run {
 
@@ -18,6 +19,9 @@ void registerClasses(platform::ClassRegistry& registry) {
   registry.add<RunHud>("RunHud");
   registry.add<ControlsHint>("ControlsHint");
   registry.add<BestScore>("BestScore");
+  registry.add<EngineNote>("EngineNote");
+  registry.add<SirenVoices>("SirenVoices");
+  registry.add<GameSounds>("GameSounds");
 }
 
 }  // namespace sk::run

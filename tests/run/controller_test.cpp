@@ -357,7 +357,7 @@ TEST_P(GameOverScreen, StoresANewBestOnlyWhenHigher) {
   EXPECT_FALSE(g.obj("gameCanvas/PauseButton").activeSelf());
   const std::vector<OneShot> shots = takeOneShots(*g.app);
   ASSERT_EQ(shots.size(), 1u);
-  EXPECT_EQ(shots[0].clip, "game_over");
+  EXPECT_EQ(shots[0].clip, "gameover");
   EXPECT_EQ(shots[0].pitch, 1.0f);
 }
 

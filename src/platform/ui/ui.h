@@ -307,6 +307,9 @@ class UiSystem final : public FrameSystem {
   bool anyScreenOpen() const;
   // Whether the focus ring should be drawn: a screen is open and the focus is one of its controls.
   bool focusVisible() const;
+  // Buttons the UI clicked for the pointer, Submit or Cancel since the app started (not clicks in
+  // code), so that a click sound can follow them.
+  std::uint64_t clicks() const { return clicks_; }
 
   void afterStarts() override;
   void objectsRemoved(const std::vector<Object*>& batch) override;
@@ -389,6 +392,7 @@ class UiSystem final : public FrameSystem {
   Ref<UiScreen> top_;
   Vec2 lastPointer_{0, 0};
   bool pointerSeen_ = false;
+  std::uint64_t clicks_ = 0;
   int repeatDir_ = -1;  // the direction button held for repetition, −1 none
   double nextRepeat_ = 0;
 };

@@ -152,7 +152,10 @@ void UiSystem::focusStep() {
       in.takeButton("Cancel");
       Object* c = top->cancelButton.get();
       Button* b = c ? c->getComponent<Button>() : nullptr;
-      if (b && c->shown() && b->enabled() && b->interactable) b->click();
+      if (b && c->shown() && b->enabled() && b->interactable) {
+        ++clicks_;
+        b->click();
+      }
     }
   } else {
     repeatDir_ = -1;
@@ -164,6 +167,7 @@ void UiSystem::focusStep() {
     if (Object* f = focus_.get(); f && f->shown())
       if (Button* b = f->getComponent<Button>(); b && b->enabled() && b->interactable) {
         in.takeButton("Submit");
+        ++clicks_;
         b->click();
       }
 }

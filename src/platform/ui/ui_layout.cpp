@@ -374,7 +374,10 @@ void UiSystem::pointerStep() {
     Button* b = press_.button.get();
     const bool dragged = press_.dragging;
     release();
-    if (b && !dragged && targetAt(p).button == b) b->click();
+    if (b && !dragged && targetAt(p).button == b) {
+      ++clicks_;
+      b->click();
+    }
   } else if (!in.pointerHeld() && !in.pointerDown()) {
     release();  // the release was missed (the pointer went up while nothing was laid out)
   }
