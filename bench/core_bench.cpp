@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/core/app.h"
 
@@ -93,16 +94,19 @@ void BM_CopyTemplate20(benchmark::State& state) {
     c.addComponent<Tiny>();
   }
   root.addComponent<Tiny>();
-  int made = 0;
+  std::vector<Object*> copies;
   for (auto _ : state) {
     Object& copy = app->instantiate(root);
-    benchmark::DoNotOptimize(&copy);
-    if (++made % 500 == 0) {
-      state.PauseTiming();
-      app->frame();  // nothing removes them; keep the frame count moving only
+    copies.push_back(&copy);
+    if (copies.size() == 500) {
+      state.PauseTiming();  // the copies go outside the timing, so the app stays the same size
+      for (Object* c : copies) app->destroy(*c);
+      copies.clear();
+      app->frame();
       state.ResumeTiming();
     }
   }
+  state.counters["objects"] = static_cast<double>(app->liveObjectCount());
 }
 BENCHMARK(BM_CopyTemplate20)->Unit(benchmark::kMicrosecond);
 

@@ -1,9 +1,12 @@
 // The real game scene under pursuit, headless: one frame at score 500 with the spawners' maximum of
 // live pursuers, and a ten-minute run at 30 frames per second through every score band.
 //
-// The player vehicle is kept alive (its health is set out of reach) so that the run goes on; it is
-// also stood at height 0, where the spawner places pursuers, so that they ram it as in play.
+// In those the player vehicle is kept alive (its health is set out of reach) so that the run goes
+// on, which no real run does; it is also stood at height 0, where the spawner places pursuers, so
+// that they ram it as in play. A third run plays as `skerryrun sim` does: the scene left to itself.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include "game.h"
 #include "platform/core/app.h"
@@ -67,19 +70,47 @@ void BM_PursuitFrameAtScore500(benchmark::State& state) {
 }
 BENCHMARK(BM_PursuitFrameAtScore500)->Unit(benchmark::kMicrosecond);
 
-// Ten minutes of game time at 30 frames per second from the start of the run.
-void BM_TenMinuteRun(benchmark::State& state) {
+constexpr int kTenMinuteFrames = 10 * 60 * 30;
+
+// How many times faster than real time the timed runs of game time `gameSeconds` each went.
+double realtimeX(const benchmark::State& state, double gameSeconds, double wallSeconds) {
+  return wallSeconds > 0 ? gameSeconds * static_cast<double>(state.iterations()) / wallSeconds : 0.0;
+}
+
+// Ten minutes of game time at 30 frames per second from the start of the run, the player kept alive.
+void BM_TenMinuteRunPlayerKeptAlive(benchmark::State& state) {
   int score = 0;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     PursuitRun run;
-    for (int i = 0; i < 10 * 60 * 30; ++i) run.frame();
+    for (int i = 0; i < kTenMinuteFrames; ++i) run.frame();
     score = run.controller().score;
     benchmark::DoNotOptimize(score);
   }
   state.counters["finalScore"] = score;
-  state.counters["realTimeFactor"] =
-      benchmark::Counter(600.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["realtime_x"] = realtimeX(
+      state, 600.0, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
-BENCHMARK(BM_TenMinuteRun)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_TenMinuteRunPlayerKeptAlive)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Ten minutes as `skerryrun sim --scene RuvoGame --seconds 600` plays them: the player vehicle dies
+// when the pursuers get it and the game-over screen stays up for the rest.
+void BM_TenMinuteRunAsSim(benchmark::State& state) {
+  std::size_t objects = 0;
+  int score = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    App app(AppConfig{.seed = 5}, sk::registerGameClasses);
+    app.loadScene("RuvoGame");
+    for (int i = 0; i < kTenMinuteFrames; ++i) app.frame(1.0 / 30.0);
+    objects = app.liveObjectCount();
+    if (auto* gc = app.findComponent<sk::run::RuvoGameController>()) score = gc->score;
+  }
+  state.counters["finalScore"] = score;
+  state.counters["finalObjects"] = static_cast<double>(objects);
+  state.counters["realtime_x"] = realtimeX(
+      state, 600.0, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+BENCHMARK(BM_TenMinuteRunAsSim)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace

@@ -4,6 +4,7 @@
 // least 60× faster than real time at 30 fps.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 
 #include "game.h"
@@ -62,19 +63,23 @@ void BM_GameFrame(benchmark::State& state, Scenario s) {
   constexpr int kEpisodeFrames = 300;
   auto app = gameScene(s);
   int frames = 0;
+  double wall = 0;
+  auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     if (frames++ == kEpisodeFrames) {
       state.PauseTiming();
+      wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       app = gameScene(s);
       frames = 1;
+      start = std::chrono::steady_clock::now();
       state.ResumeTiming();
     }
     app->frame();
   }
+  wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   state.counters["vehicles"] = s.chasers + 1;
-  // How many times faster than real time at 30 fps.
-  state.counters["realtime_x"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) / 30.0, benchmark::Counter::kIsRate);
+  // How many times faster than real time at 30 fps: a plain multiple, not a rate.
+  state.counters["realtime_x"] = wall > 0 ? static_cast<double>(state.iterations()) / 30.0 / wall : 0.0;
 }
 
 const Scenario kScenarios[] = {

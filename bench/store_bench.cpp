@@ -1,18 +1,21 @@
 // Settings store: the cost of a frame's flush and of a commit on a file in WAL mode.
 //
-// Machines are noisy, so every scenario also times a baseline in the same run, right before its own
-// loop: plain SQLite doing the same work with one prepared statement on a file with the same settings.
-// The counter `x_baseline` is the scenario's mean time divided by the baseline's median time.
+// Machines are noisy, so every scenario also times a baseline in the same run, interleaved with its
+// own loop (a baseline call after every so many of the scenario's): plain SQLite doing the same work
+// with one prepared statement on a file with the same settings. The counter `x_baseline` is the
+// scenario's mean time divided by the baseline's median time.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/store/store.h"
@@ -96,22 +99,6 @@ std::vector<std::string> makeKeys(int count) {
   return keys;
 }
 
-// Median seconds of one call of `work`, over `reps` calls after one warm-up call, with an untimed
-// pause of `idle` after each.
-double medianSeconds(int reps, const std::function<void(int)>& work,
-                     std::chrono::microseconds idle = std::chrono::microseconds(0)) {
-  work(-1);
-  std::vector<double> times;
-  for (int rep = 0; rep < reps; ++rep) {
-    const auto start = Clock::now();
-    work(rep);
-    times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    if (idle.count() > 0) std::this_thread::sleep_for(idle);
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
 // Times the whole benchmark loop (a clock read per iteration would cost more than an empty frame), so
 // that its mean can be set against the baseline.
 class LoopTimer {
@@ -143,15 +130,42 @@ struct Scenario {
   std::chrono::microseconds idle{0};
 };
 
-void runFrames(benchmark::State& state, Scenario scenario, int baselineReps) {
+// The baseline's calls, one after each `every` of the scenario's, outside the benchmark's timing.
+class InterleavedBaseline {
+ public:
+  InterleavedBaseline(std::int64_t every, std::function<void(int)> work) : every_(every), work_(std::move(work)) {
+    work_(-1);  // warm-up
+  }
+  // After each scenario iteration; true when a baseline call ran (and the loop timer must skip it).
+  bool after(benchmark::State& state, LoopTimer& timer) {
+    if (++count_ % every_ != 0) return false;
+    timer.stop();
+    state.PauseTiming();
+    const auto start = Clock::now();
+    work_(rep_++);
+    times_.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    state.ResumeTiming();
+    timer.start();
+    return true;
+  }
+  double median() {
+    if (times_.empty()) return 0;
+    std::sort(times_.begin(), times_.end());
+    return times_[times_.size() / 2];
+  }
+
+ private:
+  std::int64_t every_, count_ = 0;
+  std::function<void(int)> work_;
+  int rep_ = 0;
+  std::vector<double> times_;
+};
+
+void runFrames(benchmark::State& state, Scenario scenario, std::int64_t baselineEvery) {
   BenchDir dir;
   const std::vector<std::string> keys = makeKeys(std::max(scenario.writes, 1));
-  double baseline = 0;
-  {
-    RawStore raw(dir.file("raw.db"), scenario.commit);
-    baseline = medianSeconds(
-        baselineReps, [&](int rep) { raw.frame(keys, rep); }, scenario.idle);
-  }
+  RawStore raw(dir.file("raw.db"), scenario.commit);
+  InterleavedBaseline baseline(baselineEvery, [&](int rep) { raw.frame(keys, rep); });
   auto store = sk::platform::Store::open(dir.file("settings.db"), nullptr);
   for (const std::string& key : keys) store->setInt(key, 0);
   store->commit();
@@ -168,7 +182,10 @@ void runFrames(benchmark::State& state, Scenario scenario, int baselineReps) {
   LoopTimer timer;
   if (scenario.idle.count() == 0) {
     timer.start();
-    for (auto _ : state) frame();
+    for (auto _ : state) {
+      frame();
+      baseline.after(state, timer);
+    }
     timer.stop();
   } else {
     for (auto _ : state) {
@@ -177,50 +194,48 @@ void runFrames(benchmark::State& state, Scenario scenario, int baselineReps) {
       timer.stop();
       state.SetIterationTime(timer.last());
       std::this_thread::sleep_for(scenario.idle);
+      LoopTimer idle;
+      if (baseline.after(state, idle)) std::this_thread::sleep_for(scenario.idle);
     }
   }
   state.SetItemsProcessed(state.iterations() * scenario.writes);
-  timer.report(state, baseline);
+  timer.report(state, baseline.median());
 }
 
 // 10,000 upserts in one frame and the flush. Goal: at most 20 ms, at least 500,000 upserts a second.
-void BM_StoreFrame10kUpserts(benchmark::State& state) { runFrames(state, {10000, false}, 7); }
+void BM_StoreFrame10kUpserts(benchmark::State& state) { runFrames(state, {10000, false}, 1); }
 BENCHMARK(BM_StoreFrame10kUpserts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A frame that wrote one key. Goal: at most 0.2 ms.
-void BM_StoreFrameOneWrite(benchmark::State& state) { runFrames(state, {1, false}, 301); }
+void BM_StoreFrameOneWrite(benchmark::State& state) { runFrames(state, {1, false}, 1); }
 BENCHMARK(BM_StoreFrameOneWrite)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The same with a pause of 0.2 ms after each frame, in which the checkpointer catches up.
 void BM_StoreFrameOneWriteWithPauses(benchmark::State& state) {
-  runFrames(state, {1, false, std::chrono::microseconds(200)}, 301);
+  runFrames(state, {1, false, std::chrono::microseconds(200)}, 1);
 }
 BENCHMARK(BM_StoreFrameOneWriteWithPauses)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 // A frame without writes: no SQL at all, nanoseconds. Its baseline is still a one-write transaction,
 // what a store that wrote every frame would pay.
-void BM_StoreFrameNoWrites(benchmark::State& state) { runFrames(state, {0, false}, 301); }
+void BM_StoreFrameNoWrites(benchmark::State& state) { runFrames(state, {0, false}, 1000); }
 BENCHMARK(BM_StoreFrameNoWrites)->Unit(benchmark::kNanosecond)->UseRealTime();
 
 // One write and commit(): the frame's transaction plus one fsync of the log. Baseline: the same
 // upsert as one transaction under synchronous=FULL, which also syncs the log once.
-void BM_StoreCommit(benchmark::State& state) { runFrames(state, {1, true}, 31); }
+void BM_StoreCommit(benchmark::State& state) { runFrames(state, {1, true}, 1); }
 BENCHMARK(BM_StoreCommit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A read comes from the cache; baseline: the same read as a prepared SELECT.
 void BM_StoreGetInt(benchmark::State& state) {
   BenchDir dir;
   const std::vector<std::string> keys = makeKeys(1000);
-  double baseline = 0;
-  {
-    RawStore raw(dir.file("raw.db"), false);
-    raw.frame(keys, 7);
-    baseline = medianSeconds(5,
-                             [&](int) {
-                               for (const std::string& key : keys) benchmark::DoNotOptimize(raw.read(key));
-                             }) /
-               static_cast<double>(keys.size());
-  }
+  RawStore raw(dir.file("raw.db"), false);
+  raw.frame(keys, 7);
+  // One baseline call reads every key once.
+  InterleavedBaseline baseline(100000, [&](int) {
+    for (const std::string& key : keys) benchmark::DoNotOptimize(raw.read(key));
+  });
   auto store = sk::platform::Store::open(dir.file("settings.db"), nullptr);
   for (const std::string& key : keys) store->setInt(key, 7);
   store->flushFrame();
@@ -230,9 +245,10 @@ void BM_StoreGetInt(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(store->getInt(keys[i], 0));
     i = (i + 1) % keys.size();
+    baseline.after(state, timer);
   }
   timer.stop();
-  timer.report(state, baseline);
+  timer.report(state, baseline.median() / static_cast<double>(keys.size()));
 }
 BENCHMARK(BM_StoreGetInt)->Unit(benchmark::kNanosecond);
 

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "game.h"
@@ -69,8 +70,9 @@ class DenseRun {
   bool circling_;
 };
 
-void BM_TenMinuteDenseRun(benchmark::State& state) {
+void BM_TenMinuteDenseRunPlayerKeptAlive(benchmark::State& state) {
   std::size_t most = 0, mostRoots = 0, last = 0;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     DenseRun run(state.range(0) != 0);
     for (int i = 0; i < 10 * 60 * kFps; ++i) run.frame();
@@ -81,10 +83,11 @@ void BM_TenMinuteDenseRun(benchmark::State& state) {
   state.counters["mostObjects"] = static_cast<double>(most);
   state.counters["mostRoots"] = static_cast<double>(mostRoots);
   state.counters["finalObjects"] = static_cast<double>(last);
-  state.counters["realTimeFactor"] =
-      benchmark::Counter(600.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  // How many times faster than real time (a plain multiple, not a rate).
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  state.counters["realtime_x"] = wall > 0 ? 600.0 * static_cast<double>(state.iterations()) / wall : 0.0;
 }
-BENCHMARK(BM_TenMinuteDenseRun)
+BENCHMARK(BM_TenMinuteDenseRunPlayerKeptAlive)
     ->ArgName("circling")
     ->Arg(0)
     ->Arg(1)
