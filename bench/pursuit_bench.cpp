@@ -93,8 +93,9 @@ void BM_TenMinuteRunPlayerKeptAlive(benchmark::State& state) {
 }
 BENCHMARK(BM_TenMinuteRunPlayerKeptAlive)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// Ten minutes as `skerryrun sim --scene RuvoGame --seconds 600` plays them: the player vehicle dies
-// when the pursuers get it and the game-over screen stays up for the rest.
+// Ten minutes as `skerryrun sim --scene RuvoGame --seconds 600` plays them with a script that calls
+// StartGame at 0.5 s: nothing keeps the player vehicle alive, so the pursuers end the run and the
+// game-over screen stays up for the rest.
 void BM_TenMinuteRunAsSim(benchmark::State& state) {
   std::size_t objects = 0;
   int score = 0;
@@ -102,9 +103,13 @@ void BM_TenMinuteRunAsSim(benchmark::State& state) {
   for (auto _ : state) {
     App app(AppConfig{.seed = 5}, sk::registerGameClasses);
     app.loadScene("RuvoGame");
-    for (int i = 0; i < kTenMinuteFrames; ++i) app.frame(1.0 / 30.0);
+    sk::run::RuvoGameController* gc = nullptr;
+    for (int i = 0; i < kTenMinuteFrames; ++i) {
+      if (i == 15 && (gc = app.findComponent<sk::run::RuvoGameController>())) gc->StartGame();
+      app.frame(1.0 / 30.0);
+    }
     objects = app.liveObjectCount();
-    if (auto* gc = app.findComponent<sk::run::RuvoGameController>()) score = gc->score;
+    if (gc) score = gc->score;
   }
   state.counters["finalScore"] = score;
   state.counters["finalObjects"] = static_cast<double>(objects);
