@@ -37,17 +37,6 @@ std::string homeFolder() {
   return "";
 }
 
-std::string kindOf(const StoreValue& value) {
-  switch (value.index()) {
-    case 0:
-      return "int";
-    case 1:
-      return "float";
-    default:
-      return "text";
-  }
-}
-
 // The advisory lock that makes one process at a time the owner of a store file. flock() locks are
 // kept apart from the POSIX record locks SQLite takes on the database itself, and a separate file
 // keeps the lock across the database being moved aside. -1 with `busy` set when another process
@@ -302,7 +291,7 @@ std::vector<StoreEntry> Store::entries() const {
   std::vector<StoreEntry> out;
   out.reserve(cache_.size());
   for (const auto& [key, slot] : cache_) {
-    if (slot.live) out.push_back({key, kindOf(slot.value), slot.value});
+    if (slot.live) out.push_back({key, internal::kindName(slot.value), slot.value});
   }
   std::sort(out.begin(), out.end(), [](const StoreEntry& a, const StoreEntry& b) { return a.key < b.key; });
   return out;

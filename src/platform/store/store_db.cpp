@@ -33,17 +33,6 @@ constexpr const char* kCreateTable =
     "CREATE TABLE settings(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('int','float','text')), "
     "value)";
 
-const char* kindName(const StoreValue& value) {
-  switch (value.index()) {
-    case 0:
-      return "int";
-    case 1:
-      return "float";
-    default:
-      return "text";
-  }
-}
-
 // Texts are bound by pointer and length, never copied into SQL; a null pointer would bind NULL.
 void bindText(sqlite3_stmt* stmt, int index, std::string_view text) {
   sqlite3_bind_text(stmt, index, text.data() ? text.data() : "", static_cast<int>(text.size()),
@@ -194,6 +183,17 @@ class Checkpointer {
   std::atomic<bool> hasError_{false};
   std::thread thread_;
 };
+
+const char* kindName(const StoreValue& value) {
+  switch (value.index()) {
+    case 0:
+      return "int";
+    case 1:
+      return "float";
+    default:
+      return "text";
+  }
+}
 
 void StoreDb::StmtDeleter::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
 

@@ -23,6 +23,9 @@ struct StoreOpenError {
 
 class Checkpointer;
 
+// The kind column's text for a value: "int", "float" or "text".
+const char* kindName(const StoreValue& value);
+
 class StoreDb {
  public:
   using RowFn = std::function<void(std::string key, StoreValue value)>;
