@@ -41,7 +41,7 @@ void setText(Object* o, const std::string& text) {
   if (!o) return;
   if (Text* t = o->getComponent<Text>()) t->text = text;
 }
-void tint(const ObjectRef& r, const Color& c) {
+void tint(const ObjectRef& r, const Colour& c) {
   if (Object* o = r.get())
     if (Image* img = o->getComponent<Image>()) img->colour = c;
 }

@@ -125,7 +125,7 @@ void PursuerBase::blink() {
   MeshRenderer* mesh = object().getComponentInChildren<MeshRenderer>();
   if (!mesh) return;
   const long n = std::lrint(hurtDelayCount * 10);  // the default rounding mode sends halves to even
-  const Color c = n % 5 == 0 ? Color(1, 1, 1, 1) : hurtFlashColor;
+  const Colour c = n % 5 == 0 ? Colour(1, 1, 1, 1) : hurtFlashColor;
   for (Material& m : mesh->materials) m.colour = c;
 }
 

@@ -119,7 +119,7 @@ void RuvoCar::blink() {
   if (!mesh) return;
   // Ties go to the even step, so the car alternates every 0.1 s and normally ends white.
   const long n = std::lrint(hurtDelayCount * 10);
-  const Color c = (n % 2 == 0) ? Color(1, 1, 1, 1) : hurtFlashColor;
+  const Colour c = (n % 2 == 0) ? Colour(1, 1, 1, 1) : hurtFlashColor;
   for (Material& m : mesh->materials) m.colour = c;
 }
 

@@ -43,7 +43,7 @@ void RuvoObstacle::strike(V& vehicle) {
 
 void RuvoObstacle::ResetColor() {
   if (MeshRenderer* mesh = object().getComponentInChildren<MeshRenderer>(true))
-    for (Material& m : mesh->materials) m.emission = Color(0, 0, 0, 1);
+    for (Material& m : mesh->materials) m.emission = Colour(0, 0, 0, 1);
 }
 
 void RuvoObstacle::reflect(Reflect<RuvoObstacle>& r) {

@@ -176,11 +176,11 @@ TEST(PlayerBlink, AlternatesEveryTenthAndEndsWhite) {
   MeshRenderer* mesh = g.car->object().getComponentInChildren<MeshRenderer>();
   ASSERT_NE(mesh, nullptr);
   int tinted = 0, white = 0, changes = 0;
-  Color last = mesh->material().colour;
+  Colour last = mesh->material().colour;
   for (int f = 0; f < framesFor(2); ++f) {
     g.app->frame();
-    const Color c = mesh->material().colour;
-    (c == Color(1, 1, 1, 1) ? white : tinted) += 1;
+    const Colour c = mesh->material().colour;
+    (c == Colour(1, 1, 1, 1) ? white : tinted) += 1;
     if (c != last) ++changes;
     last = c;
     for (const Material& m : mesh->materials) EXPECT_EQ(m.colour, c);
@@ -188,9 +188,9 @@ TEST(PlayerBlink, AlternatesEveryTenthAndEndsWhite) {
   EXPECT_GT(tinted, 20);
   EXPECT_GT(white, 20);
   EXPECT_GE(changes, 15);  // about every 0.1 s
-  EXPECT_EQ(mesh->material().colour, Color(1, 1, 1, 1));
+  EXPECT_EQ(mesh->material().colour, Colour(1, 1, 1, 1));
   EXPECT_LE(g.car->hurtDelayCount, 0);
-  EXPECT_EQ(g.car->hurtFlashColor, Color(0.5f, 0.5f, 0.5f, 127.5f));
+  EXPECT_EQ(g.car->hurtFlashColor, Colour(0.5f, 0.5f, 0.5f, 127.5f));
 }
 
 TEST(PlayerSetUp, IndicatorEffectsTargetAndTrigger) {

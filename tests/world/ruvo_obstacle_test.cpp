@@ -170,7 +170,7 @@ TEST_F(Obstacle, ResetColorBlackensTheEmission) {
   auto& renderer = mesh.addComponent<MeshRenderer>();
   renderer.material().emission = {1, 0.5f, 0, 1};
   r.ResetColor();
-  EXPECT_EQ(renderer.material().emission, Color(0, 0, 0, 1));
+  EXPECT_EQ(renderer.material().emission, Colour(0, 0, 0, 1));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ using Vec2 = glm::vec2;
 using Vec3 = glm::vec3;
 using Vec4 = glm::vec4;
 using Quat = glm::quat;
-using Color = glm::vec4;  // RGBA, 0 … 1
+using Colour = glm::vec4;  // RGBA, 0 … 1
 
 // Angles in this engine are degrees; multiply by this for the radians glm and <cmath> take.
 inline constexpr float kDegreesToRadians = std::numbers::pi_v<float> / 180.0f;

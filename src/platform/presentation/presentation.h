@@ -26,11 +26,11 @@ namespace sk::platform {
 // that renderer only.
 struct Material {
   std::string name;
-  Color colour{1, 1, 1, 1};
+  Colour colour{1, 1, 1, 1};
   std::string mainTexture;  // empty: plain colour
   Vec2 mainTextureOffset{0, 0};
   Vec2 mainTextureScale{1, 1};
-  Color emission{0, 0, 0, 1};  // black: none
+  Colour emission{0, 0, 0, 1};  // black: none
   static void reflect(Reflect<Material>& r);
 };
 
@@ -58,7 +58,7 @@ class Camera final : public Component {
   float fieldOfView = 60;  // vertical, degrees
   float near = 0.3f;
   float far = 1000;
-  Color clearColour{0.19f, 0.3f, 0.47f, 1};
+  Colour clearColour{0.19f, 0.3f, 0.47f, 1};
   int depth = 0;              // cameras draw in ascending depth
   Vec4 viewport{0, 0, 1, 1};  // x, y, width, height as fractions of the screen
   bool orthographic = false;
@@ -212,7 +212,7 @@ float listenerVolume(App& app);
 class SpriteRenderer final : public Component {
  public:
   std::string sprite;
-  Color colour{1, 1, 1, 1};
+  Colour colour{1, 1, 1, 1};
   static void reflect(Reflect<SpriteRenderer>& r);
 };
 
@@ -220,7 +220,7 @@ class SpriteRenderer final : public Component {
 class TextMesh final : public Component {
  public:
   std::string text;
-  Color colour{1, 1, 1, 1};
+  Colour colour{1, 1, 1, 1};
   float fontSize = 1;  // world units per line
   static void reflect(Reflect<TextMesh>& r);
 };
@@ -229,7 +229,7 @@ class TrailRenderer final : public Component {
  public:
   float time = 5;  // seconds a point of the trail lasts
   float width = 1;
-  Color colour{1, 1, 1, 1};
+  Colour colour{1, 1, 1, 1};
   bool emitting = true;
   static void reflect(Reflect<TrailRenderer>& r);
 };

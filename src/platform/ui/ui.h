@@ -147,7 +147,7 @@ class Text final : public Component {
  public:
   std::string text;
   float fontSize = 14;  // canvas units
-  Color colour{0.196f, 0.196f, 0.196f, 1};
+  Colour colour{0.196f, 0.196f, 0.196f, 1};
   TextAnchor alignment = TextAnchor::UpperLeft;
   bool bold = false;
   bool wrap = true;  // break lines at the rectangle's width
@@ -164,7 +164,7 @@ struct EnumNames<FillMethod> {
 class Image final : public Component {
  public:
   std::string sprite;  // empty: a plain colour
-  Color colour{1, 1, 1, 1};
+  Colour colour{1, 1, 1, 1};
   FillMethod fillMethod = FillMethod::None;
   // Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top. Radial360: 0 bottom, 1 right, 2 top, 3 left.
   int fillOrigin = 0;

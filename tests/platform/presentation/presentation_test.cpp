@@ -118,9 +118,9 @@ TEST_F(PresentationFixture, EveryRendererHasItsOwnMaterial) {
   Object& b = app->instantiate(tmpl);
   a.getComponent<MeshRenderer>()->material().colour = {0, 1, 0, 1};
   a.getComponent<MeshRenderer>()->material().mainTextureOffset = {0.5f, 2};
-  EXPECT_EQ(b.getComponent<MeshRenderer>()->material().colour, Color(1, 0, 0, 1));
+  EXPECT_EQ(b.getComponent<MeshRenderer>()->material().colour, Colour(1, 0, 0, 1));
   EXPECT_EQ(b.getComponent<MeshRenderer>()->material().mainTextureOffset, Vec2(0, 0));
-  EXPECT_EQ(mr.material().colour, Color(1, 0, 0, 1));
+  EXPECT_EQ(mr.material().colour, Colour(1, 0, 0, 1));
   MeshRenderer empty;
   empty.materials.clear();
   EXPECT_EQ(empty.firstMaterial(), nullptr);
@@ -145,7 +145,7 @@ TEST_F(PresentationFixture, SceneFilesNameShapesAndMaterialsAndTheMainCamera) {
   EXPECT_EQ(ground->shape, MeshShape::Plane);
   EXPECT_EQ(ground->material().mainTexture, "asphalt");
   EXPECT_EQ(ground->material().mainTextureScale, Vec2(4, 4));
-  EXPECT_EQ(ground->material().colour, Color(1, 1, 1, 1));
+  EXPECT_EQ(ground->material().colour, Colour(1, 1, 1, 1));
   // Dumps name the shape and show the material as a scene file gives it.
   const Json dumped = dumpObject(ground->object())["components"][0]["fields"];
   EXPECT_EQ(dumped["shape"], "Plane");
