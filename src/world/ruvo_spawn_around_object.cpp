@@ -39,7 +39,7 @@ void RuvoSpawnAroundObject::refreshLists() {
   fill(Ene6, "Enemy7");
 }
 
-// The centre follows a player vehicle that is replaced after a continue.
+// The center follows a player vehicle that is replaced after a continue.
 void RuvoSpawnAroundObject::refreshCentre() {
   if (spawnAroundObject || spawnAroundTag.empty()) return;
   if (Object* o = app().findWithTag(spawnAroundTag)) spawnAroundObject = o->ref();
@@ -123,7 +123,7 @@ Object* RuvoSpawnAroundObject::Spawn(const std::vector<TemplateRef>& spawnArray,
   const Object* tpl = spawnArray[static_cast<std::size_t>(spawnIndex)].get();
   if (!tpl) return nullptr;
   Object& copy = app().instantiate(*tpl);
-  if (const Object* centre = spawnAroundObject.get()) copy.setPosition(centre->position());
+  if (const Object* center = spawnAroundObject.get()) copy.setPosition(center->position());
   Random& random = app().random();
   copy.setRotation(quatFromEuler({0, static_cast<float>(random.range(0, 360)), 0}));
   copy.translate({0, 0, random.range(spawnGap.x, spawnGap.y)}, Space::Self);

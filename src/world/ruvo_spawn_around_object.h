@@ -1,9 +1,9 @@
 // RuvoSpawnAroundObject: the ring spawner that keeps the neighbourhood of the player populated. Its
-// copies land at a random heading and a random distance around a centre object (normally the player
+// copies land at a random heading and a random distance around a center object (normally the player
 // vehicle), facing away from it, set down on the ground by a ray cast.
 //
 // Nine groups with fixed roles by index. Every frame the live objects of seven pursuer tags are
-// counted and the centre is refilled by tag; then, while `isSpawning`, the groups are evaluated in a
+// counted and the center is refilled by tag; then, while `isSpawning`, the groups are evaluated in a
 // fixed order: 0 and 3 always; 4 while the score is at least 1000 and no "Enemy3" lives (one copy of
 // its first template per frame, at the first `Spawnpoint`); 1 while at most three "Enemy" live; 2, 5,
 // 6, 7 and 8 once the score passes 100, 300, 450, 600 and 600, creating only while their own tag is
@@ -55,14 +55,14 @@ class RuvoSpawnAroundObject : public platform::Component {
   std::vector<platform::ObjectRef> Ene, Ene1, Ene2, Ene3, Ene4, Ene5, Ene6;
   std::vector<platform::ObjectRef> Spawnpoint;  // only the first entry is used (group 4)
   std::string spawnAroundTag = "Player";
-  platform::ObjectRef spawnAroundObject;  // centre of the ring
+  platform::ObjectRef spawnAroundObject;  // center of the ring
   bool isSpawning = false;                // master switch, written by the game controller
   std::vector<RingSpawnGroup> spawnGroups;
 
   void onStart() override;
   void onUpdate() override;
 
-  // Ring placement of spawnArray[spawnIndex] at a distance in spawnGap (min, max) around the centre.
+  // Ring placement of spawnArray[spawnIndex] at a distance in spawnGap (min, max) around the center.
   // Returns the copy, or nullptr when the entry is empty or out of range.
   platform::Object* Spawn(const std::vector<platform::TemplateRef>& spawnArray, int spawnIndex,
                           platform::Vec2 spawnGap);

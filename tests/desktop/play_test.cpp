@@ -136,14 +136,14 @@ TEST_F(Screenshots, RunningGameShowsWorldHudAndCarAndPauseDiffers) {
       if (c.r > 230 && c.g > 230 && c.b > 230) ++bright;
     }
   EXPECT_GT(bright, 300) << "no HUD text in the top band";
-  // The player's red car near the centre of the screen.
+  // The player's red car near the center of the screen.
   int red = 0;
   for (int y = run.h / 2 - 120; y < run.h / 2 + 160; ++y)
     for (int x = run.w / 2 - 160; x < run.w / 2 + 160; ++x) {
       const glm::ivec3 c = run.at(x, y);
       if (c.r > 150 && c.g < 80 && c.b < 80) ++red;
     }
-  EXPECT_GT(red, 500) << "no player car near the centre";
+  EXPECT_GT(red, 500) << "no player car near the center";
 
   const std::string paused = R"([{"at": 0.5, "do": "click", "path": "Canvasmenu/StartPanel/Start"},
                                  {"at": 2.5, "do": "press", "button": "Cancel"}])";

@@ -24,7 +24,7 @@ inline std::unique_ptr<App> makeGameApp(AppConfig config = {}) {
   return app;
 }
 
-// A box collider with its size and centre set.
+// A box collider with its size and center set.
 inline BoxCollider& addBox(Object& o, Vec3 size, Vec3 center = {0, 0, 0}, bool trigger = false) {
   auto& box = o.addComponent<BoxCollider>();
   box.size = size;

@@ -28,8 +28,8 @@ struct Pad {
     ui(*app).layout();
     rect = r.screenRect();
   }
-  void pointer(PointerPhase phase, Vec2 offsetFromCentre) {
-    app->input().setPointer(phase, rect.centre() + offsetFromCentre);
+  void pointer(PointerPhase phase, Vec2 offsetFromCenter) {
+    app->input().setPointer(phase, rect.centre() + offsetFromCenter);
     app->frame();
   }
 };

@@ -50,7 +50,7 @@ TEST_P(Steering, TurnsTheVehicleTheRightWay) {
       in.setPointer(PointerPhase::Down, c.value);
       break;
     case Source::Stick: {
-      // The stick's own area is driven by the pointer: press at its centre, drag to the value.
+      // The stick's own area is driven by the pointer: press at its center, drag to the value.
       Object& area = g.obj("gameCanvas/Joystick");
       ui(*g.app).layout();
       const UiRect r = area.getComponent<Rect>()->screenRect();

@@ -1,6 +1,6 @@
 // The ring spawner on a small world: ring placement within each group's distance range, facing away
 // and set down on the ground layer; the nine groups' gates and timers; the fixed point of group 4;
-// the centre that follows a replaced player; and scenes that break its limits.
+// the center that follows a replaced player; and scenes that break its limits.
 #include "world/ruvo_spawn_around_object.h"
 
 #include <gtest/gtest.h>
@@ -96,7 +96,7 @@ class RingPlacement : public RingSpawner, public ::testing::WithParamInterface<R
 TEST_P(RingPlacement, CopiesLandOnTheGroundWithinTheRangeFacingAway) {
   const Vec2 range = GetParam().range;
   Object& a = tpl("A");
-  app->frame();  // set-up: the centre is the player
+  app->frame();  // set-up: the center is the player
   ASSERT_EQ(ring->spawnAroundObject.get(), player);
   std::vector<TemplateRef> list{a.ref()};
   for (int i = 0; i < 60; ++i) {
@@ -161,7 +161,7 @@ TEST_F(RingSpawner, NothingIsCreatedWhileSwitchedOffButTheListsAndCentreAreKept)
   EXPECT_EQ(copiesOf("A"), 0u);
   EXPECT_EQ(ring->Ene.size(), 1u);
   EXPECT_EQ(ring->Ene6.size(), 1u);
-  // The centre follows a replaced player vehicle.
+  // The center follows a replaced player vehicle.
   player->destroy();
   app->frame();
   Object& next = app->createObject("Player2");

@@ -83,7 +83,7 @@ struct UiQuad {
   std::optional<PixelRect> clip;  // drawn only inside, for scroll views
 };
 
-enum class TextAlign : std::uint8_t { Left, Centre, Right };
+enum class TextAlign : std::uint8_t { Left, Center, Right };
 enum class TextVAlign : std::uint8_t { Top, Middle, Bottom };
 
 struct UiText {

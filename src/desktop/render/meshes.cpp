@@ -12,12 +12,12 @@ constexpr int kSegments = 16;  // around the y axis; software renderers pay per 
 constexpr int kRings = 12;     // pole to pole of a sphere
 constexpr float kPi = std::numbers::pi_v<float>;
 
-void addQuad(MeshData& mesh, glm::vec3 centre, glm::vec3 u, glm::vec3 v, glm::vec3 normal) {
+void addQuad(MeshData& mesh, glm::vec3 center, glm::vec3 u, glm::vec3 v, glm::vec3 normal) {
   const auto base = static_cast<std::uint16_t>(mesh.vertices.size());
-  mesh.vertices.push_back({centre - u - v, normal, {0.0f, 0.0f}});
-  mesh.vertices.push_back({centre + u - v, normal, {1.0f, 0.0f}});
-  mesh.vertices.push_back({centre + u + v, normal, {1.0f, 1.0f}});
-  mesh.vertices.push_back({centre - u + v, normal, {0.0f, 1.0f}});
+  mesh.vertices.push_back({center - u - v, normal, {0.0f, 0.0f}});
+  mesh.vertices.push_back({center + u - v, normal, {1.0f, 0.0f}});
+  mesh.vertices.push_back({center + u + v, normal, {1.0f, 1.0f}});
+  mesh.vertices.push_back({center - u + v, normal, {0.0f, 1.0f}});
   for (int i : {0, 1, 2, 0, 2, 3}) mesh.indices.push_back(static_cast<std::uint16_t>(base + i));
 }
 
@@ -93,7 +93,7 @@ MeshData makeCylinder() {
   }
   addGridIndices(mesh, 0, 2);
   for (float y : {1.0f, -1.0f}) {
-    const auto centre = static_cast<std::uint16_t>(mesh.vertices.size());
+    const auto center = static_cast<std::uint16_t>(mesh.vertices.size());
     const glm::vec3 n{0.0f, y, 0.0f};
     mesh.vertices.push_back({{0.0f, y, 0.0f}, n, {0.5f, 0.5f}});
     for (int s = 0; s < kSegments; ++s) {
@@ -102,9 +102,9 @@ MeshData makeCylinder() {
       mesh.vertices.push_back({{c.x * 0.5f, y, c.y * 0.5f}, n, c * 0.5f + 0.5f});
     }
     for (int s = 0; s < kSegments; ++s) {
-      mesh.indices.push_back(centre);
-      mesh.indices.push_back(static_cast<std::uint16_t>(centre + 1 + s));
-      mesh.indices.push_back(static_cast<std::uint16_t>(centre + 1 + (s + 1) % kSegments));
+      mesh.indices.push_back(center);
+      mesh.indices.push_back(static_cast<std::uint16_t>(center + 1 + s));
+      mesh.indices.push_back(static_cast<std::uint16_t>(center + 1 + (s + 1) % kSegments));
     }
   }
   return mesh;

@@ -54,7 +54,7 @@ glm::vec3 primitiveHalfExtents(MeshShape primitive) {
 std::pair<glm::mat4, float> shadowPlacement(MeshShape primitive, const glm::mat4& model,
                                             const BlobShadows& shadows, glm::vec3 lightDirection) {
   const glm::vec3 half = primitiveHalfExtents(primitive);
-  const glm::vec3 centre(model[3]);
+  const glm::vec3 center(model[3]);
   // The two local axes that span the largest footprint seen from above; works for boxes turned about y
   // as well as for a cylinder lying on its side.
   const glm::vec2 axes[3] = {flat(model[0]) * half.x, flat(model[1]) * half.y, flat(model[2]) * half.z};
@@ -67,7 +67,7 @@ std::pair<glm::mat4, float> shadowPlacement(MeshShape primitive, const glm::mat4
       best = {a, b};
     }
   }
-  const float height = centre.y - shadows.groundHeight;
+  const float height = center.y - shadows.groundHeight;
   const float alpha = shadows.opacity * std::clamp(1.0f - height / kShadowFadeHeight, 0.0f, 1.0f);
   if (bestArea <= 1e-6f || height < -0.5f || alpha <= 0.0f) return {glm::mat4(1.0f), 0.0f};
   auto grown = [](glm::vec2 axis) {
@@ -86,7 +86,7 @@ std::pair<glm::mat4, float> shadowPlacement(MeshShape primitive, const glm::mat4
   if (lightDirection.y < -1e-3f)
     shift = glm::vec2(lightDirection.x, lightDirection.z) * (height / -lightDirection.y);
   if (glm::length(shift) > kShadowMaxShift) shift *= kShadowMaxShift / glm::length(shift);
-  placed[3] = glm::vec4(centre.x + shift.x, shadows.groundHeight + kShadowLift, centre.z + shift.y, 1.0f);
+  placed[3] = glm::vec4(center.x + shift.x, shadows.groundHeight + kShadowLift, center.z + shift.y, 1.0f);
   return {placed, alpha};
 }
 

@@ -16,8 +16,8 @@ using glm::vec3;
 
 float sdCircle(vec2 p, vec2 c, float r) { return glm::length(p - c) - r; }
 
-float sdRoundBox(vec2 p, vec2 centre, vec2 half, float radius) {
-  const vec2 q = glm::abs(p - centre) - half + radius;
+float sdRoundBox(vec2 p, vec2 center, vec2 half, float radius) {
+  const vec2 q = glm::abs(p - center) - half + radius;
   return glm::length(glm::max(q, 0.0f)) + std::min(std::max(q.x, q.y), 0.0f) - radius;
 }
 
@@ -111,19 +111,19 @@ class Canvas {
   RgbaImage image_;
 };
 
-constexpr vec2 kCentre{kSpriteSize * 0.5f, kSpriteSize * 0.5f};
+constexpr vec2 kCenter{kSpriteSize * 0.5f, kSpriteSize * 0.5f};
 constexpr glm::vec4 kWhite{1.0f};
 
 RgbaImage circle() {
   Canvas c;
-  c.paint([](vec2 p) { return sdCircle(p, kCentre, 120.0f); }, kWhite);
+  c.paint([](vec2 p) { return sdCircle(p, kCenter, 120.0f); }, kWhite);
   return c.take();
 }
 
 // A band, so that a radial fill of it reads as a countdown dial.
 RgbaImage ring() {
   Canvas c;
-  c.paint([](vec2 p) { return std::abs(sdCircle(p, kCentre, 106.0f)) - 16.0f; }, kWhite);
+  c.paint([](vec2 p) { return std::abs(sdCircle(p, kCenter, 106.0f)) - 16.0f; }, kWhite);
   return c.take();
 }
 
@@ -167,32 +167,32 @@ RgbaImage share() {
 }
 
 // Five-pointed star of outer radius r, built from its five convex kites.
-float sdStar(vec2 p, vec2 centre, float r) {
+float sdStar(vec2 p, vec2 center, float r) {
   float d = 1e9f;
   const float inner = r * 0.42f;
   for (int k = 0; k < 5; ++k) {
     const float a = std::numbers::pi_v<float> * (0.5f + 0.4f * static_cast<float>(k));
     const float b = a + std::numbers::pi_v<float> * 0.2f;
     const float z = a - std::numbers::pi_v<float> * 0.2f;
-    const vec2 tip = centre + r * vec2(std::cos(a), std::sin(a));
-    const vec2 left = centre + inner * vec2(std::cos(b), std::sin(b));
-    const vec2 right = centre + inner * vec2(std::cos(z), std::sin(z));
-    d = std::min(d, sdConvex(p, {centre, right, tip, left}));
+    const vec2 tip = center + r * vec2(std::cos(a), std::sin(a));
+    const vec2 left = center + inner * vec2(std::cos(b), std::sin(b));
+    const vec2 right = center + inner * vec2(std::cos(z), std::sin(z));
+    d = std::min(d, sdConvex(p, {center, right, tip, left}));
   }
   return d;
 }
 
 RgbaImage coin() {
   Canvas c;
-  c.paint([](vec2 p) { return sdCircle(p, kCentre, 122); }, glm::vec4(0.78f, 0.50f, 0.06f, 1.0f));
-  c.paint([](vec2 p) { return sdCircle(p, kCentre, 104); },
+  c.paint([](vec2 p) { return sdCircle(p, kCenter, 122); }, glm::vec4(0.78f, 0.50f, 0.06f, 1.0f));
+  c.paint([](vec2 p) { return sdCircle(p, kCenter, 104); },
           [](vec2 p) {
             const float lit = std::clamp(0.5f + (p.y - p.x) / 400.0f, 0.0f, 1.0f);
             return glm::vec4(glm::mix(vec3(0.98f, 0.70f, 0.12f), vec3(1.0f, 0.88f, 0.35f), lit), 1.0f);
           });
-  c.paint([](vec2 p) { return std::abs(sdCircle(p, kCentre, 86)) - 4.0f; },
+  c.paint([](vec2 p) { return std::abs(sdCircle(p, kCenter, 86)) - 4.0f; },
           glm::vec4(0.85f, 0.56f, 0.08f, 1.0f));
-  c.paint([](vec2 p) { return sdStar(p, kCentre + vec2(0, -4), 62); }, glm::vec4(1.0f, 0.95f, 0.62f, 1.0f));
+  c.paint([](vec2 p) { return sdStar(p, kCenter + vec2(0, -4), 62); }, glm::vec4(1.0f, 0.95f, 0.62f, 1.0f));
   return c.take();
 }
 
@@ -208,8 +208,8 @@ RgbaImage heart() {
 
 RgbaImage joystickBase() {
   Canvas c;
-  c.paint([](vec2 p) { return sdCircle(p, kCentre, 124); }, glm::vec4(1.0f, 1.0f, 1.0f, 0.22f));
-  c.paint([](vec2 p) { return std::abs(sdCircle(p, kCentre, 118)) - 6.0f; },
+  c.paint([](vec2 p) { return sdCircle(p, kCenter, 124); }, glm::vec4(1.0f, 1.0f, 1.0f, 0.22f));
+  c.paint([](vec2 p) { return std::abs(sdCircle(p, kCenter, 118)) - 6.0f; },
           glm::vec4(1.0f, 1.0f, 1.0f, 0.75f));
   c.paint(
       [](vec2 p) {
@@ -226,8 +226,8 @@ RgbaImage joystickBase() {
 
 RgbaImage joystickKnob() {
   Canvas c;
-  c.paint([](vec2 p) { return sdCircle(p, kCentre, 122); }, glm::vec4(0.70f, 0.72f, 0.76f, 1.0f));
-  c.paint([](vec2 p) { return sdCircle(p, kCentre, 110); },
+  c.paint([](vec2 p) { return sdCircle(p, kCenter, 122); }, glm::vec4(0.70f, 0.72f, 0.76f, 1.0f));
+  c.paint([](vec2 p) { return sdCircle(p, kCenter, 110); },
           [](vec2 p) {
             const float lit = std::clamp(1.0f - glm::length(p - vec2(100, 160)) / 180.0f, 0.0f, 1.0f);
             return glm::vec4(glm::mix(vec3(0.82f, 0.84f, 0.88f), vec3(1.0f), lit), 1.0f);

@@ -86,8 +86,8 @@ glm::vec3 paint(float v, glm::vec3 under) {
 // edge lines and a dashed line down the middle.
 bool laneMarking(float across, float along) {
   const bool edgeLine = (across >= 0.035f && across < 0.06f) || (across > 0.94f && across <= 0.965f);
-  const bool centreLine = std::abs(across - 0.5f) < 0.011f && along - std::floor(along) < 0.45f;
-  return edgeLine || centreLine;
+  const bool centerLine = std::abs(across - 0.5f) < 0.011f && along - std::floor(along) < 0.45f;
+  return edgeLine || centerLine;
 }
 
 // The ground tile is one town block: grass with a road along u and one along v that cross at a junction

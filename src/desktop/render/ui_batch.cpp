@@ -37,11 +37,11 @@ struct RectFrame {
 UiVertex vertexAt(const RectFrame& f, glm::vec2 p) {
   const glm::vec2 size = glm::max(f.hi - f.lo, glm::vec2(1e-6f));
   const glm::vec2 t = (p - f.lo) / size;
-  const glm::vec2 centre = (f.lo + f.hi) * 0.5f;
+  const glm::vec2 center = (f.lo + f.hi) * 0.5f;
   return {p,
           glm::mix(f.uvLo, f.uvHi, t),
           f.colour,
-          p - centre,
+          p - center,
           (f.hi - f.lo) * 0.5f,
           f.clip,
           f.radius,
@@ -59,14 +59,14 @@ void pushBox(std::vector<UiVertex>& out, const RectFrame& f, glm::vec2 lo, glm::
   pushTriangle(out, f, lo, hi, {lo.x, hi.y});
 }
 
-// Where a ray from the centre at `angle` leaves the rect (angles measured in the rect's own square).
+// Where a ray from the center at `angle` leaves the rect (angles measured in the rect's own square).
 glm::vec2 rimPoint(const RectFrame& f, float angle) {
   const glm::vec2 d{std::cos(angle), std::sin(angle)};
   const glm::vec2 onSquare = d / std::max(std::abs(d.x), std::abs(d.y));
   return (f.lo + f.hi) * 0.5f + onSquare * (f.hi - f.lo) * 0.5f;
 }
 
-// A fan from the centre over the swept part of the rim; corners split the rim so every piece is exact.
+// A fan from the center over the swept part of the rim; corners split the rim so every piece is exact.
 void pushRadial(std::vector<UiVertex>& out, const RectFrame& f, float amount, int origin, bool clockwise) {
   const float start = std::numbers::pi_v<float> * 0.5f * static_cast<float>((origin % 4 + 4) % 4 - 1);
   const float sign = clockwise ? -1.0f : 1.0f;
@@ -79,9 +79,9 @@ void pushRadial(std::vector<UiVertex>& out, const RectFrame& f, float amount, in
   }
   std::sort(steps.begin(), steps.end());
   steps.push_back(sweep);
-  const glm::vec2 centre = (f.lo + f.hi) * 0.5f;
+  const glm::vec2 center = (f.lo + f.hi) * 0.5f;
   for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
-    pushTriangle(out, f, centre, rimPoint(f, start + sign * steps[i]),
+    pushTriangle(out, f, center, rimPoint(f, start + sign * steps[i]),
                  rimPoint(f, start + sign * steps[i + 1]));
   }
 }

@@ -47,7 +47,7 @@ struct UiVertex {
   glm::vec2 position;  // pixels from the bottom-left
   glm::vec2 uv;
   glm::vec4 colour;
-  glm::vec2 local;  // from the rect centre, for rounded corners
+  glm::vec2 local;  // from the rect center, for rounded corners
   glm::vec2 halfSize;
   glm::vec4 clip;  // min.x, min.y, max.x, max.y
   float cornerRadius;

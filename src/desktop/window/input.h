@@ -89,7 +89,7 @@ struct InputMapDef {
   float stickDeadZone = 0.25f;  // stick values of at most this size read as centred
 };
 
-// Keyboard wins over gamepads for the axis; of the gamepads, the first one off centre counts, its d-pad
+// Keyboard wins over gamepads for the axis; of the gamepads, the first one off center counts, its d-pad
 // before its stick. A combined button went down when any of its keys or buttons did.
 [[nodiscard]] MappedInput mapInput(const RawInput& raw, const InputMapDef& def = {});
 

@@ -26,7 +26,7 @@ class Collider : public Component {
   bool isTrigger = false;
   // The collider in world space, from its object's current transform.
   virtual Shape worldShape() const = 0;
-  // The collider's own numbers (centre, sizes, axis), so that a change made in code is seen.
+  // The collider's own numbers (center, sizes, axis), so that a change made in code is seen.
   using Params = std::array<float, 8>;
   virtual Params params() const = 0;
   // Enabled on a shown object: in the physics world.

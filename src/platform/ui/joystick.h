@@ -2,7 +2,7 @@
 // −1 … 1, both 0 at rest.
 //
 // It sits on an object with a Rect. A press of the primary pointer inside that rectangle grabs the
-// stick; while the pointer is held the stick follows it (measured from the rectangle's centre, in
+// stick; while the pointer is held the stick follows it (measured from the rectangle's center, in
 // units of `handleRange` times half the rectangle's smaller side, and kept within the unit circle);
 // releasing the pointer returns it to rest. A press that started elsewhere never moves it. Hiding the
 // object or switching the control off lets go of the stick.

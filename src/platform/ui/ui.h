@@ -62,7 +62,7 @@ namespace sk::platform {
 struct UiRect {
   float x = 0, y = 0, w = 0, h = 0;
   bool contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
-  Vec2 centre() const { return {x + w * 0.5f, y + h * 0.5f}; }
+  Vec2 center() const { return {x + w * 0.5f, y + h * 0.5f}; }
   bool operator==(const UiRect&) const = default;
 };
 

@@ -72,7 +72,7 @@ TEST(GeometryBuild, CapsuleScalesRadiusByOtherAxesAndHeightByOwn) {
   const std::vector<Case> cases = {
       {"upright", {{0, 0, 0}, 0.5f, 4.0f, 1}, {1, 1, 1}, {0, -1.5f, 0}, {0, 1.5f, 0}, 0.5f},
       {"along x, stretched", {{0, 0, 0}, 0.5f, 2.0f, 0}, {3, 1, 2}, {-2, 0, 0}, {2, 0, 0}, 1.0f},
-      {"along z, off centre", {{0, 0, 1}, 1.0f, 6.0f, 2}, {1, 1, 1}, {0, 0, -1}, {0, 0, 3}, 1.0f},
+      {"along z, off center", {{0, 0, 1}, 1.0f, 6.0f, 2}, {1, 1, 1}, {0, 0, -1}, {0, 0, 3}, 1.0f},
       {"shorter than wide is a sphere", {{0, 0, 0}, 1.0f, 1.0f, 1}, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, 1.0f},
       {"wide scale swallows height", {{0, 0, 0}, 0.5f, 2.0f, 1}, {4, 1, 1}, {0, 0, 0}, {0, 0, 0}, 2.0f},
   };
@@ -123,7 +123,7 @@ std::vector<OverlapCase> overlapCases() {
       {"sphere into a face", Sphere{{0, 1.6f, 0}, 0.61f}, unit, true},
       {"sphere off a corner, inside every face slab", Sphere{corner + outCorner * 0.51f, 0.5f}, unit, false},
       {"sphere on a corner", Sphere{corner + outCorner * 0.49f, 0.5f}, unit, true},
-      {"sphere at the centre of a turned box", Sphere{{0, 0, 0}, 0.1f},
+      {"sphere at the center of a turned box", Sphere{{0, 0, 0}, 0.1f},
        box(Vec3(0), Vec3(4), rot(33, {1, 2, 3})), true},
       {"capsule through a box, ends outside", Capsule{{-5, 0.2f, 0}, {5, 0.2f, 0}, 0.1f}, unit, true},
       {"capsule past an edge",
@@ -378,7 +378,7 @@ TEST(GeometryRaycast, RandomRaysEnterWhereMarchingFindsTheShape) {
   Random rng(11);
   for (int i = 0; i < 300; ++i) {
     const Shape shape = randomShape(rng, i % 3);
-    // Aim at a point inside: its centre's neighbourhood, found by rejection.
+    // Aim at a point inside: its center's neighbourhood, found by rejection.
     const Aabb bounds = boundsOf(shape);
     Vec3 target;
     do {
