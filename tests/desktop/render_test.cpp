@@ -537,7 +537,7 @@ TEST_F(TextTest, UnreadableFontIsReportedOnce) {
 TEST_F(TextTest, AlignmentPlacesTheLineInItsRect) {
   const float pad = 3.0f / 24.0f * 40.0f;  // distance-field margin around each glyph, in pixels
   const auto [lLo, lHi] = bounds(layoutText(font_, label("Skerryrun", TextAlign::Left)));
-  const auto [cLo, cHi] = bounds(layoutText(font_, label("Skerryrun", TextAlign::Centre)));
+  const auto [cLo, cHi] = bounds(layoutText(font_, label("Skerryrun", TextAlign::Center)));
   const auto [rLo, rHi] = bounds(layoutText(font_, label("Skerryrun", TextAlign::Right)));
   EXPECT_NEAR(lLo.x, 100.0f - pad, 4.0f);
   EXPECT_NEAR((cLo.x + cHi.x) * 0.5f, 300.0f, 4.0f);

@@ -45,7 +45,7 @@ PixelRect areaOf(const p::UiRect& r) { return {{r.x, r.y}, {r.w, r.h}}; }
 
 void alignOf(p::TextAnchor a, TextAlign& h, TextVAlign& v) {
   const int i = static_cast<int>(a);
-  h = i % 3 == 0 ? TextAlign::Left : (i % 3 == 1 ? TextAlign::Centre : TextAlign::Right);
+  h = i % 3 == 0 ? TextAlign::Left : (i % 3 == 1 ? TextAlign::Center : TextAlign::Right);
   v = i / 3 == 0 ? TextVAlign::Top : (i / 3 == 1 ? TextVAlign::Middle : TextVAlign::Bottom);
 }
 
@@ -153,7 +153,7 @@ void addButton(DrawList& list, PixelRect area, const char* label, glm::vec4 colo
   t.text = label;
   t.fontSize = area.size.y * 0.45f;
   t.bold = true;
-  t.align = TextAlign::Centre;
+  t.align = TextAlign::Center;
   list.ui.push_back(t);
 }
 
@@ -169,7 +169,7 @@ void addConsentPrompt(DrawList& list, glm::ivec2 fb) {
       "Help improve Skerryrun?\nSend anonymous game facts (scene, score, car, settings).\nNo names, "
       "addresses or device ids.";
   q.fontSize = std::max(16.0f, size.y * 0.035f);
-  q.align = TextAlign::Centre;
+  q.align = TextAlign::Center;
   q.wrap = true;
   list.ui.push_back(q);
   addButton(list, consentYesButton(fb), "Yes", {0.2f, 0.65f, 0.3f, 1});
@@ -188,7 +188,7 @@ void addOverlay(DrawList& list, glm::ivec2 fb, p::App& app, const Overlay& overl
     back.colour = {0.1f, 0.1f, 0.12f, 0.85f};
     back.cornerRadius = t.fontSize;
     t.area = back.area;
-    t.align = TextAlign::Centre;
+    t.align = TextAlign::Center;
     list.ui.push_back(back);
     list.ui.push_back(t);
   }
@@ -203,7 +203,7 @@ void addOverlay(DrawList& list, glm::ivec2 fb, p::App& app, const Overlay& overl
   title.text = "Sponsor break";
   title.fontSize = size.y * 0.07f;
   title.bold = true;
-  title.align = TextAlign::Centre;
+  title.align = TextAlign::Center;
   list.ui.push_back(title);
   UiText info;
   info.area = {{0, size.y * 0.35f}, {size.x, size.y * 0.12f}};
@@ -217,7 +217,7 @@ void addOverlay(DrawList& list, glm::ivec2 fb, p::App& app, const Overlay& overl
     std::snprintf(buf, sizeof buf, "Reward earned");
   info.text = buf;
   info.fontSize = size.y * 0.04f;
-  info.align = TextAlign::Centre;
+  info.align = TextAlign::Center;
   info.colour = {0.8f, 0.85f, 1.0f, 1.0f};
   list.ui.push_back(info);
   UiQuad close;
@@ -230,7 +230,7 @@ void addOverlay(DrawList& list, glm::ivec2 fb, p::App& app, const Overlay& overl
   x.text = "Close";
   x.fontSize = close.area.size.y * 0.45f;
   x.bold = true;
-  x.align = TextAlign::Centre;
+  x.align = TextAlign::Center;
   list.ui.push_back(x);
 }
 
@@ -285,7 +285,7 @@ std::vector<DrawList> buildDrawLists(p::App& app, glm::ivec2 fb, const Overlay& 
         t.text = tm->text;
         t.fontSize = 100.0f;
         t.colour = tm->colour;
-        t.align = TextAlign::Centre;
+        t.align = TextAlign::Center;
         t.area = {{-500, -50}, {1000, 100}};
         w.items.push_back(t);
         worldUi.push_back(std::move(w));

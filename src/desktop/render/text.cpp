@@ -228,7 +228,7 @@ std::vector<GlyphQuad> layoutText(const Font& font, const UiText& text) {
   for (const std::u32string& line : lines) {
     const float width = measureLine(font, line, size);
     pen.x = lo.x;
-    if (text.align == TextAlign::Centre) pen.x = (lo.x + hi.x - width) * 0.5f;
+    if (text.align == TextAlign::Center) pen.x = (lo.x + hi.x - width) * 0.5f;
     if (text.align == TextAlign::Right) pen.x = hi.x - width;
     char32_t previous = 0;
     for (char32_t c : line) {
