@@ -47,7 +47,7 @@ void RuvoSpawnAroundObject::refreshCentre() {
 
 void RuvoSpawnAroundObject::onUpdate() {
   refreshLists();
-  refreshCentre();
+  refreshCenter();
   if (!isSpawning) return;
   const run::RuvoGameController* gc = app().shared<SpawnAroundObjectShared>().gameController.get();
   const int score = gc ? gc->score : 0;

@@ -71,7 +71,7 @@ class RuvoSpawnAroundObject : public platform::Component {
 
  private:
   void refreshLists();
-  void refreshCentre();
+  void refreshCenter();
   // The timed step of a group; with `waitFor`, a due copy is made only while no object of it lives.
   void stepGroup(int index, const std::vector<platform::ObjectRef>* waitFor);
   void stepFixedPoint();

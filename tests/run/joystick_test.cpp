@@ -29,7 +29,7 @@ struct Pad {
     rect = r.screenRect();
   }
   void pointer(PointerPhase phase, Vec2 offsetFromCenter) {
-    app->input().setPointer(phase, rect.centre() + offsetFromCenter);
+    app->input().setPointer(phase, rect.center() + offsetFromCenter);
     app->frame();
   }
 };

@@ -54,9 +54,9 @@ TEST_P(Steering, TurnsTheVehicleTheRightWay) {
       Object& area = g.obj("gameCanvas/Joystick");
       ui(*g.app).layout();
       const UiRect r = area.getComponent<Rect>()->screenRect();
-      in.setPointer(PointerPhase::Down, r.centre());
+      in.setPointer(PointerPhase::Down, r.center());
       g.app->frame();
-      in.setPointer(PointerPhase::Move, r.centre() + c.value * (0.5f * std::min(r.w, r.h)));
+      in.setPointer(PointerPhase::Move, r.center() + c.value * (0.5f * std::min(r.w, r.h)));
       break;
     }
     case Source::Nothing:
@@ -115,12 +115,12 @@ TEST(Steering, ReleasedJoystickHandsOnZero) {
   Input& in = g.app->input();
   ui(*g.app).layout();
   const UiRect r = g.obj("gameCanvas/Joystick").getComponent<Rect>()->screenRect();
-  in.setPointer(PointerPhase::Down, r.centre());
+  in.setPointer(PointerPhase::Down, r.center());
   g.app->frame();
-  in.setPointer(PointerPhase::Move, r.centre() + Vec2(r.w, 0));
+  in.setPointer(PointerPhase::Move, r.center() + Vec2(r.w, 0));
   g.seconds(0.1f);  // the controller may read the stick a frame late
   EXPECT_NEAR(g.gc().playerDirection, 90, 1e-3);
-  in.setPointer(PointerPhase::Up, r.centre() + Vec2(r.w, 0));
+  in.setPointer(PointerPhase::Up, r.center() + Vec2(r.w, 0));
   g.seconds(0.5f);
   EXPECT_EQ(g.gc().playerDirection, 0.0f);
   EXPECT_NEAR(g.player()->object().eulerAngles().y, 90, 1e-3);  // heading kept

@@ -10,7 +10,7 @@ namespace sk::platform {
 Vec2 OnScreenJoystick::valueAt(const UiRect& area, Vec2 pointer, float handleRange, float deadZone) {
   const float reach = 0.5f * std::min(area.w, area.h) * handleRange;
   if (!(reach > 0)) return {0, 0};
-  Vec2 v = (pointer - area.centre()) / reach;
+  Vec2 v = (pointer - area.center()) / reach;
   const float len = glm::length(v);
   if (!(len > deadZone)) return {0, 0};
   if (len > 1) v /= len;

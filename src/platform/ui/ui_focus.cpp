@@ -78,13 +78,13 @@ void UiSystem::navigate(Vec2 dir, const std::vector<const Focusable*>& set) {
     s.setNormalizedValue(s.normalizedValue() + step);
     return;
   }
-  const Vec2 c = from->rect.centre();
+  const Vec2 c = from->rect.center();
   const Focusable* best = nullptr;
   bool bestInLine = false;
   float bestScore = std::numeric_limits<float>::infinity();
   for (const Focusable* f : set) {
     if (f == from) continue;
-    const Vec2 d = f->rect.centre() - c;
+    const Vec2 d = f->rect.center() - c;
     const float along = d.x * dir.x + d.y * dir.y;
     if (along <= 0.5f) continue;
     const float side = std::fabs(d.x * dir.y - d.y * dir.x);
