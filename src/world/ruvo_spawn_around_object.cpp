@@ -40,7 +40,7 @@ void RuvoSpawnAroundObject::refreshLists() {
 }
 
 // The center follows a player vehicle that is replaced after a continue.
-void RuvoSpawnAroundObject::refreshCentre() {
+void RuvoSpawnAroundObject::refreshCenter() {
   if (spawnAroundObject || spawnAroundTag.empty()) return;
   if (Object* o = app().findWithTag(spawnAroundTag)) spawnAroundObject = o->ref();
 }
