@@ -83,8 +83,8 @@ class RuvoGameController : public platform::Component {
   std::string pauseButton = "Cancel";
   int healthcount = 3;
   int minimize = 4;
-  platform::Color joystick{0, 0, 0, 0};
-  platform::Color joystick1{0, 0, 0, 0};
+  platform::Colour joystick{0, 0, 0, 0};
+  platform::Colour joystick1{0, 0, 0, 0};
   // Shown as the task text once the stored challenge index is past the end of ChallengesList.
   std::string challengesCompleteText = "ALL CHALLENGES COMPLETE";
 

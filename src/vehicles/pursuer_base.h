@@ -47,7 +47,7 @@ class PursuerBase : public platform::Component, public Motion {
   platform::ObjectRef healthBar;                 // child "HealthBar", if any
   platform::Ref<platform::Image> healthBarFill;  // image at "HealthBar/Empty/Full"
   float hurtDelay = 2;
-  platform::Color hurtFlashColor{0.5f, 0.5f, 0.5f, 127.5f};
+  platform::Colour hurtFlashColor{0.5f, 0.5f, 0.5f, 127.5f};
   int damage = 1;
   platform::TemplateRef hitEffect;
   platform::TemplateRef deathEffect;

@@ -33,7 +33,7 @@ class RuvoCar : public platform::Component, public Motion {
   platform::ObjectRef healthBar;      // child "HealthBar", if any
   platform::ObjectRef healthBarFill;  // the image at "HealthBar/Empty/Full"
   float hurtDelay = 2;
-  platform::Color hurtFlashColor{0.5f, 0.5f, 0.5f, 127.5f};
+  platform::Colour hurtFlashColor{0.5f, 0.5f, 0.5f, 127.5f};
   int damage = 1;
   platform::TemplateRef hitEffect;
   platform::TemplateRef deathEffect;
