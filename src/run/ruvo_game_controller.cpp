@@ -27,8 +27,6 @@ constexpr int kResumeCount = 4;       // the resume countdown shows 3, 2, 1
 constexpr float kContinueHealth = 3;  // health of the vehicle a continue places
 constexpr int kContinueHealthcount = 2;
 constexpr int kGameOversBetweenInterstitials = 3;  // so every fourth game over shows one
-// Key codes follow GLFW's numbering; the store reset key exists only in development runs.
-constexpr int kKeyDelete = 261;
 
 void show(const ObjectRef& r, bool on) {
   if (Object* o = r.get()) o->setActive(on);
@@ -327,7 +325,7 @@ void RuvoGameController::onUpdate() {
   const std::string balance = formatInt(store.getInt(moneyKey, 0));
   setText(Money.get(), balance);
   setText(CollectStar.get(), balance);
-  if (app().config().devMode && app().input().key(kKeyDelete)) store.deleteAll();
+  if (app().config().devMode && app().input().key(Key::Delete)) store.deleteAll();
   if (!gameStarted) return;
   if (startDelay > 0) {
     startDelay -= app().deltaTime();

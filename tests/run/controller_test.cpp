@@ -553,7 +553,7 @@ TEST_P(StoreReset, DeleteKeyClearsOnlyWithDev) {
   config.devMode = GetParam().devMode;
   GameScene g({}, config);
   g.app->store().setInt("Money", 500);
-  g.app->input().setKey(261, true);
+  g.app->input().setKey(Key::Delete, true);
   g.app->frame();
   EXPECT_EQ(!g.app->store().hasKey("Money"), GetParam().cleared);
 }

@@ -9,7 +9,7 @@ namespace sk::desktop {
 void feedInput(platform::App& app, const MappedInput& in, bool overlayUp) {
   platform::Input& engine = app.input();
   engine.setScreen(in.screenSize.x, in.screenSize.y);
-  engine.setKey(kEngineKeyDelete, in.deleteHeld);
+  engine.setKey(platform::Key::Delete, in.deleteHeld);  // the developer's store reset
   const std::pair<const char*, const MappedButton*> buttons[] = {
       {"Submit", &in.submit}, {"Cancel", &in.cancel}, {"Up", &in.up},
       {"Down", &in.down},     {"Left", &in.left},     {"Right", &in.right}};

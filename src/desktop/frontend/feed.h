@@ -10,9 +10,6 @@ class App;
 
 namespace sk::desktop {
 
-// The engine's key code for Delete (GLFW's numbering): the developer's store reset.
-inline constexpr int kEngineKeyDelete = 261;
-
 // With `overlayUp` (the advertisement or the consent question) the game gets no buttons, axis or
 // pointer: the overlay takes the input.
 void feedInput(platform::App& app, const MappedInput& in, bool overlayUp);

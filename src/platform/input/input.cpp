@@ -85,11 +85,11 @@ float Input::axisRaw(const std::string& n) const {
   auto it = axes_.find(n);
   return blocked_ || it == axes_.end() ? 0.0f : it->second.raw;
 }
-bool Input::key(int k) const {
+bool Input::key(Key k) const {
   auto it = keys_.find(k);
   return !blocked_ && it != keys_.end() && it->second.held;
 }
-bool Input::keyDown(int k) const {
+bool Input::keyDown(Key k) const {
   auto it = keys_.find(k);
   return !blocked_ && it != keys_.end() && it->second.down;
 }

@@ -19,6 +19,10 @@ struct AxisSettings {
   bool snap = true;       // reversing jumps through 0 at once
 };
 
+// Keys the game reads by themselves rather than through named buttons. Back ends map their own key
+// codes onto these, so that no window library's numbering reaches the game.
+enum class Key { Delete };
+
 class Input {
  public:
   Input();
@@ -32,7 +36,7 @@ class Input {
   void setMobile(bool mobile) { mobile_ = mobile; }
   // Mouse-wheel notches turned since the last frame (+ away from the player); they add up.
   void addWheel(float notches) { nextWheel_ += notches; }
-  void setKey(int key, bool held) { keys_[key].next = held; }
+  void setKey(Key key, bool held) { keys_[key].next = held; }
   void configureAxis(const std::string& name, AxisSettings s) { axes_[name].settings = s; }
 
   // Called by the app at the start of each frame with the unscaled frame time.
@@ -51,8 +55,8 @@ class Input {
   bool buttonUp(const std::string& name) const;
   float axis(const std::string& name) const;
   float axisRaw(const std::string& name) const;
-  bool key(int key) const;
-  bool keyDown(int key) const;
+  bool key(Key key) const;
+  bool keyDown(Key key) const;
 
   bool pointerDown() const { return !blocked_ && pointer_.down; }
   bool pointerHeld() const { return !blocked_ && pointer_.held; }
@@ -89,7 +93,7 @@ class Input {
 
   std::unordered_map<std::string, Edge> buttons_;
   std::unordered_map<std::string, Axis> axes_;
-  std::unordered_map<int, Edge> keys_;
+  std::unordered_map<Key, Edge> keys_;
   Pointer pointer_;
   float nextWheel_ = 0, wheel_ = 0;
   int width_ = 1280, height_ = 720;
