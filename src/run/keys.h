@@ -90,6 +90,8 @@ inline constexpr std::array kFixedKeys = {
 
 // --- keys of the desktop build beyond the game's own ---
 inline constexpr IntKey ControlsHintShown{"ControlsHintShown", 0};  // 1: the first-run hint was dismissed
+// Whether analytics may record game facts: missing until the player has answered, then 0 or 1.
+inline constexpr IntKey AnalyticsConsent{"AnalyticsConsent", 0};
 
 // --- keys built at run time ---
 // Best score of a scene (int, default 0): "RuvoGame" → "RuvoGameHighScore".

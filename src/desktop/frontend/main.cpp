@@ -21,14 +21,12 @@
 #include "platform/core/app.h"
 #include "platform/sdk/sdk.h"
 #include "platform/store/store.h"
+#include "run/keys.h"
 
 using namespace sk;
 using namespace sk::desktop;
 
 namespace {
-
-// Whether analytics may record game facts: missing until the player has answered, then 0 or 1.
-constexpr const char* kAnalyticsConsentKey = "AnalyticsConsent";
 
 int fail(const std::string& line) {
   std::fprintf(stderr, "skerryrun play: %s\n", line.c_str());
@@ -102,12 +100,12 @@ int main(int argc, char** argv) {
 
   // Analytics stay off until the player says yes; the question comes once, on the first run.
   bool askConsent = false;
-  if (app.store().hasKey(kAnalyticsConsentKey))
-    app.analytics().setConsent(app.store().getInt(kAnalyticsConsentKey, 0) == 1);
+  if (app.store().hasKey(run::keys::AnalyticsConsent.name))
+    app.analytics().setConsent(run::keys::get(app.store(), run::keys::AnalyticsConsent) == 1);
   else
     askConsent = !shooting;
   auto answerConsent = [&](bool yes) {
-    app.store().setInt(kAnalyticsConsentKey, yes ? 1 : 0);
+    run::keys::set(app.store(), run::keys::AnalyticsConsent, yes ? 1 : 0);
     app.store().commit();
     app.analytics().setConsent(yes);
     askConsent = false;
