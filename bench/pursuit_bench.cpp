@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "game.h"
 #include "platform/core/app.h"
@@ -22,7 +23,7 @@ constexpr float kOutOfReach = 1e9f;
 class PursuitRun {
  public:
   PursuitRun() : app_(AppConfig{.seed = 5}, sk::registerGameClasses) {
-    app_.loadScene("RuvoGame");
+    if (!app_.loadScene("RuvoGame")) std::abort();  // no shipped scene: nothing to measure
     app_.frame();  // the scene loads, the player vehicle is placed
     gc_ = app_.findComponent<sk::run::RuvoGameController>();
     gc_->StartGame();

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "game.h"
@@ -27,7 +28,7 @@ struct Scenario {
 
 std::unique_ptr<App> gameScene(const Scenario& s) {
   auto app = std::make_unique<App>(AppConfig{}, sk::registerGameClasses);
-  app->loadScene("RuvoGame");
+  if (!app->loadScene("RuvoGame")) std::abort();  // no shipped scene: nothing to measure
   app->frame();
   auto* gc = app->findComponent<sk::run::RuvoGameController>();
   gc->StartGame();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 
 #include "game.h"
 #include "platform/core/app.h"
@@ -29,7 +30,7 @@ class DenseRun {
  public:
   explicit DenseRun(bool circling = false)
       : app_(AppConfig{.seed = 11}, sk::registerGameClasses), circling_(circling) {
-    app_.loadScene("RuvoGame");
+    if (!app_.loadScene("RuvoGame")) std::abort();  // no shipped scene: nothing to measure
     app_.frame();  // the scene loads, the player vehicle is placed
     gc_ = app_.findComponent<sk::run::RuvoGameController>();
     gc_->StartGame();

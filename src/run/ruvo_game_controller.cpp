@@ -259,12 +259,13 @@ void RuvoGameController::StartGameAgain() {
   healthcount = kContinueHealthcount;
 }
 
-void RuvoGameController::Restart() { app().loadScene(app().sceneName()); }
+// A name that is not a scene has been logged by the app; the run then stays where it is.
+void RuvoGameController::Restart() { static_cast<void>(app().loadScene(app().sceneName())); }
 void RuvoGameController::my() { Restart(); }
 // The menu runs at normal speed whatever the run left the time scale at (a pause leaves it 0).
 void RuvoGameController::MainMenu() {
   app().setTimeScale(1);
-  app().loadScene(mainMenuLevelName);
+  static_cast<void>(app().loadScene(mainMenuLevelName));
 }
 void RuvoGameController::Exit() { app().quit(); }
 

@@ -21,7 +21,7 @@ void PanelSwitch::reflect(platform::Reflect<PanelSwitch>& r) {
 
 void SceneLink::Load() {
   app().setTimeScale(1);
-  app().loadScene(levelName);
+  static_cast<void>(app().loadScene(levelName));  // an unknown name is logged by the app
 }
 
 void SceneLink::reflect(platform::Reflect<SceneLink>& r) {

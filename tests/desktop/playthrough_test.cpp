@@ -100,7 +100,7 @@ class PlayThrough : public ::testing::TestWithParam<Device> {};
 TEST_P(PlayThrough, FromTheMenuToGameOverAndANewRunWithoutAMouse) {
   auto app = makeGameApp();
   Player p{*app, GetParam(), std::string(GetParam().name) == "gamepad"};
-  app->loadScene("StartMenu");
+  ASSERT_TRUE(app->loadScene("StartMenu"));
   p.frame();
   EXPECT_EQ(focusName(*app), "Canvas/Actions/Play");
   p.press(Control::Submit);

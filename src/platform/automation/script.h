@@ -31,8 +31,8 @@ struct ScriptStep {
 class Script {
  public:
   // Reads and checks a script; on failure returns false with one line in `error`.
-  static bool parse(const std::string& text, Script& out, std::string& error);
-  static bool load(const std::string& path, Script& out, std::string& error);
+  [[nodiscard]] static bool parse(const std::string& text, Script& out, std::string& error);
+  [[nodiscard]] static bool load(const std::string& path, Script& out, std::string& error);
 
   // Applies every step due at or before `now` (unscaled app time). `dump` steps call `onDump`.
   void applyDue(App& app, double now, const std::function<void(const std::string&)>& onDump);

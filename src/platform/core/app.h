@@ -117,10 +117,10 @@ class App {
 
   // --- scenes ---
   // Asks for a scene change at the start of the next frame. False (and a log line) for an unknown name.
-  bool loadScene(const std::string& name);
-  bool loadScene(int buildIndex);
+  [[nodiscard]] bool loadScene(const std::string& name);
+  [[nodiscard]] bool loadScene(int buildIndex);
   // Loads a scene file now, outside the build list (tools and tests). Empty on success, else the message.
-  std::string loadSceneFile(const std::string& path);
+  [[nodiscard]] std::string loadSceneFile(const std::string& path);
   const std::string& sceneName() const { return sceneName_; }
   int sceneBuildIndex() const;
   const std::vector<std::string>& buildList() const { return buildList_; }
@@ -129,8 +129,8 @@ class App {
   std::string scenePath(const std::string& name) const;
   // Reads every template file in a folder (the app does this for assets/templates at start).
   // Returns the messages of refused files.
-  std::vector<std::string> loadTemplateFolder(const std::string& folder);
-  std::string loadTemplateFile(const std::string& path);
+  [[nodiscard]] std::vector<std::string> loadTemplateFolder(const std::string& folder);
+  [[nodiscard]] std::string loadTemplateFile(const std::string& path);
 
   // --- the frame ---
   void frame(double realFrameTime);

@@ -68,10 +68,10 @@ class Store {
   Store& operator=(const Store&) = delete;
 
   // A missing key, or a key holding another kind, yields `def`.
-  int getInt(std::string_view key, int def) const;
-  float getFloat(std::string_view key, float def) const;
-  std::string getText(std::string_view key, std::string_view def) const;
-  bool hasKey(std::string_view key) const;
+  [[nodiscard]] int getInt(std::string_view key, int def) const;
+  [[nodiscard]] float getFloat(std::string_view key, float def) const;
+  [[nodiscard]] std::string getText(std::string_view key, std::string_view def) const;
+  [[nodiscard]] bool hasKey(std::string_view key) const;
 
   // A write replaces the key's value whatever kind it held before.
   void setInt(std::string_view key, int value);
@@ -94,7 +94,7 @@ class Store {
   [[nodiscard]] std::string syncForExit();
 
   // Every key, sorted by key.
-  std::vector<StoreEntry> entries() const;
+  [[nodiscard]] std::vector<StoreEntry> entries() const;
 
   // The path given to open(); ":memory:" when the store fell back to memory.
   const std::string& path() const { return path_; }

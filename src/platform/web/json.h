@@ -11,7 +11,7 @@ namespace sk::platform {
 
 using Json = nlohmann::json;
 
-struct JsonResult {
+struct [[nodiscard]] JsonResult {
   Json value;         // null when parsing failed
   std::string error;  // empty on success
 

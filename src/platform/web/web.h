@@ -63,6 +63,6 @@ class WebClient {
 };
 
 // True for an address this client fetches: "http://" or "https://" (any case) and something after it.
-bool isWebAddress(const std::string& url);
+[[nodiscard]] bool isWebAddress(const std::string& url);
 
 }  // namespace sk::platform
