@@ -172,62 +172,8 @@ class SceneBuilder final : public LoadContext {
       o.parent_ = parent;
       parent->children_.push_back(&o);
     }
-    std::string err;
-    if (spec.contains("tag")) {
-      if (!spec["tag"].is_string()) return fail(path, "tag", "expected a string"), nullptr;
-      o.tag_ = spec["tag"].get<std::string>();
-    }
-    if (spec.contains("layer")) {
-      int layer = 0;
-      if (!Codec<int>::read(spec["layer"], layer, *this, err) || layer < 0 || layer > 31)
-        return fail(path, "layer", "expected an integer 0 … 31"), nullptr;
-      o.layer_ = layer;
-    }
-    if (spec.contains("active")) {
-      if (!spec["active"].is_boolean()) return fail(path, "active", "expected true or false"), nullptr;
-      o.active_ = spec["active"].get<bool>();
-    }
-    if (spec.contains("survivesSceneLoad")) {
-      if (!spec["survivesSceneLoad"].is_boolean())
-        return fail(path, "survivesSceneLoad", "expected true or false"), nullptr;
-      o.survives_ = spec["survivesSceneLoad"].get<bool>() && !parent;
-    }
-    Vec3 v;
-    if (spec.contains("position")) {
-      if (!Codec<Vec3>::read(spec["position"], v, *this, err)) return fail(path, "position", err), nullptr;
-      o.localPosition_ = v;
-    }
-    if (spec.contains("rotation")) {
-      if (!Codec<Vec3>::read(spec["rotation"], v, *this, err)) return fail(path, "rotation", err), nullptr;
-      o.localRotation_ = quatFromEuler(v);
-    }
-    if (spec.contains("scale")) {
-      if (!Codec<Vec3>::read(spec["scale"], v, *this, err)) return fail(path, "scale", err), nullptr;
-      o.localScale_ = v;
-    }
-    if (spec.contains("components")) {
-      const Json& list = spec["components"];
-      if (!list.is_array()) return fail(path, "components", "expected a list"), nullptr;
-      for (const Json& c : list) {
-        if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-          return fail(path, "components", "each component needs a \"type\""), nullptr;
-        const std::string type = c["type"].get<std::string>();
-        const ClassInfo* cls = app_.classes().find(type);
-        if (!cls) return fail(path, type, "unknown component"), nullptr;
-        for (auto it = c.begin(); it != c.end(); ++it)
-          if (!kComponentKeys.count(it.key())) return fail(path, type + "." + it.key(), "unknown key"), nullptr;
-        std::unique_ptr<Component> comp = cls->create();
-        comp->internal_.cls = cls;
-        if (c.contains("enabled")) {
-          if (!c["enabled"].is_boolean()) return fail(path, type + ".enabled", "expected true or false"), nullptr;
-          comp->setEnabled(c["enabled"].get<bool>());
-        }
-        Component& ref = *comp;
-        o.components_.push_back(std::move(comp));
-        app_.attachComponent(o, ref);  // staged: takes a slot, no callbacks
-        pending_.push_back({&o, &ref, cls, c.contains("fields") ? &c["fields"] : nullptr});
-      }
-    }
+    if (!readSettings(o, spec, path) || !readPlacement(o, spec, path)) return nullptr;
+    if (spec.contains("components") && !stageComponents(o, spec["components"], path)) return nullptr;
     if (spec.contains("children")) {
       const Json& list = spec["children"];
       if (!list.is_array()) return fail(path, "children", "expected a list"), nullptr;
@@ -235,6 +181,74 @@ class SceneBuilder final : public LoadContext {
         if (!stageObject(ch, &o, path)) return nullptr;
     }
     return &o;
+  }
+
+  // Tag, layer, active and survivesSceneLoad.
+  bool readSettings(Object& o, const Json& spec, const std::string& path) {
+    if (spec.contains("tag")) {
+      if (!spec["tag"].is_string()) return fail(path, "tag", "expected a string");
+      o.tag_ = spec["tag"].get<std::string>();
+    }
+    if (spec.contains("layer")) {
+      int layer = 0;
+      std::string err;
+      if (!Codec<int>::read(spec["layer"], layer, *this, err) || layer < 0 || layer > 31)
+        return fail(path, "layer", "expected an integer 0 … 31");
+      o.layer_ = layer;
+    }
+    if (spec.contains("active")) {
+      if (!spec["active"].is_boolean()) return fail(path, "active", "expected true or false");
+      o.active_ = spec["active"].get<bool>();
+    }
+    if (spec.contains("survivesSceneLoad")) {
+      if (!spec["survivesSceneLoad"].is_boolean()) return fail(path, "survivesSceneLoad", "expected true or false");
+      o.survives_ = spec["survivesSceneLoad"].get<bool>() && !o.parent_;
+    }
+    return true;
+  }
+
+  // Position, rotation (Euler degrees) and scale, local to the parent.
+  bool readPlacement(Object& o, const Json& spec, const std::string& path) {
+    std::string err;
+    Vec3 v;
+    if (spec.contains("position")) {
+      if (!Codec<Vec3>::read(spec["position"], v, *this, err)) return fail(path, "position", err);
+      o.localPosition_ = v;
+    }
+    if (spec.contains("rotation")) {
+      if (!Codec<Vec3>::read(spec["rotation"], v, *this, err)) return fail(path, "rotation", err);
+      o.localRotation_ = quatFromEuler(v);
+    }
+    if (spec.contains("scale")) {
+      if (!Codec<Vec3>::read(spec["scale"], v, *this, err)) return fail(path, "scale", err);
+      o.localScale_ = v;
+    }
+    return true;
+  }
+
+  // Makes each listed component; its fields are read in pass 2.
+  bool stageComponents(Object& o, const Json& list, const std::string& path) {
+    if (!list.is_array()) return fail(path, "components", "expected a list");
+    for (const Json& c : list) {
+      if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+        return fail(path, "components", "each component needs a \"type\"");
+      const std::string type = c["type"].get<std::string>();
+      const ClassInfo* cls = app_.classes().find(type);
+      if (!cls) return fail(path, type, "unknown component");
+      for (auto it = c.begin(); it != c.end(); ++it)
+        if (!kComponentKeys.count(it.key())) return fail(path, type + "." + it.key(), "unknown key");
+      std::unique_ptr<Component> comp = cls->create();
+      comp->internal_.cls = cls;
+      if (c.contains("enabled")) {
+        if (!c["enabled"].is_boolean()) return fail(path, type + ".enabled", "expected true or false");
+        comp->setEnabled(c["enabled"].get<bool>());
+      }
+      Component& ref = *comp;
+      o.components_.push_back(std::move(comp));
+      app_.attachComponent(o, ref);  // staged: takes a slot, no callbacks
+      pending_.push_back({&o, &ref, cls, c.contains("fields") ? &c["fields"] : nullptr});
+    }
+    return true;
   }
 
   Object* resolveInScene(const std::string& path) const {
