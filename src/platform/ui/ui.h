@@ -355,6 +355,13 @@ class UiSystem final : public FrameSystem {
   void collectCanvases();
   void layoutCanvas(Object& root, Canvas& canvas);
   void visit(Object& o, const Node& parent, const UiRect* cell, bool root);
+  // The steps of one visit, in the order they run.
+  struct Parts;
+  Parts partsOf(const Object& o) const;
+  std::vector<UiRect> gridCells(const Object& o, const GridLayout& grid, UiRect& local) const;
+  void scrollContent(const Object& o, Node& n) const;
+  void recordDrawn(Object& o, const Node& n, const Parts& parts, const UiRect& pixels);
+  void placeSliderParts(const Slider& s) const;
   Target targetAt(Vec2 p) const;
   void dragScroll(ScrollView& s, Vec2 delta);
   void sliderFollow(Slider& s, Vec2 p);

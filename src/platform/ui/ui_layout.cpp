@@ -114,80 +114,71 @@ void UiSystem::layoutCanvas(Object& root, Canvas& canvas) {
   visit(root, n, &n.local, true);
 }
 
-void UiSystem::visit(Object& o, const Node& parent, const UiRect* cell, bool root) {
+// The components of one object that the layout looks at.
+struct UiSystem::Parts {
   Rect* rect = nullptr;
   Button* button = nullptr;
   Slider* slider = nullptr;
   ScrollView* scroll = nullptr;
   GridLayout* grid = nullptr;
   UiScreen* screen = nullptr;
-  bool blocks = false, graphics = false;
+  bool blocks = false;    // an enabled image or label with raycastTarget
+  bool graphics = false;  // any image or label
+};
+
+UiSystem::Parts UiSystem::partsOf(const Object& o) const {
+  Parts p;
   for (auto& c : o.components()) {
     const ClassInfo* k = c->classOrNull();
     if (k == rectCls_)
-      rect = static_cast<Rect*>(c.get());
+      p.rect = static_cast<Rect*>(c.get());
     else if (k == buttonCls_)
-      button = static_cast<Button*>(c.get());
+      p.button = static_cast<Button*>(c.get());
     else if (k == sliderCls_)
-      slider = static_cast<Slider*>(c.get());
+      p.slider = static_cast<Slider*>(c.get());
     else if (k == scrollCls_)
-      scroll = static_cast<ScrollView*>(c.get());
+      p.scroll = static_cast<ScrollView*>(c.get());
     else if (k == gridCls_)
-      grid = static_cast<GridLayout*>(c.get());
+      p.grid = static_cast<GridLayout*>(c.get());
     else if (k == screenCls_)
-      screen = static_cast<UiScreen*>(c.get());
+      p.screen = static_cast<UiScreen*>(c.get());
     else if (k == imageCls_) {
-      graphics = true;
-      blocks |= c->enabled() && static_cast<Image*>(c.get())->raycastTarget;
+      p.graphics = true;
+      p.blocks |= c->enabled() && static_cast<Image*>(c.get())->raycastTarget;
     } else if (k == textCls_) {
-      graphics = true;
-      blocks |= c->enabled() && static_cast<Text*>(c.get())->raycastTarget;
+      p.graphics = true;
+      p.blocks |= c->enabled() && static_cast<Text*>(c.get())->raycastTarget;
     }
   }
+  return p;
+}
 
-  Node n = parent;
-  n.drawn = parent.drawn && o.activeSelf();
-  if (!root) {
-    n.local = cell ? *cell : (rect ? place(*rect, parent.local) : parent.local);
+// Grid cells, in the grid's own rectangle (which may first fit its rows: `local` changes then).
+std::vector<UiRect> UiSystem::gridCells(const Object& o, const GridLayout& grid, UiRect& local) const {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < o.childCount(); ++i) count += o.child(i)->activeSelf();
+  const Vec2 step = grid.cellSize + grid.spacing;
+  int cols = grid.columns;
+  if (cols <= 0) cols = step.x > 0 ? static_cast<int>(std::floor((local.w + grid.spacing.x) / step.x)) : 1;
+  cols = std::max(cols, 1);
+  const std::size_t rows = (count + static_cast<std::size_t>(cols) - 1) / static_cast<std::size_t>(cols);
+  const float top = local.y + local.h;
+  if (grid.fitHeight) {
+    local.h = rows ? static_cast<float>(rows) * step.y - grid.spacing.y : 0;
+    local.y = top - local.h;
   }
-
-  // Grid cells, in the grid's own rectangle (which may first fit its rows).
   std::vector<UiRect> cells;
-  if (grid) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < o.childCount(); ++i) count += o.child(i)->activeSelf();
-    const Vec2 step = grid->cellSize + grid->spacing;
-    int cols = grid->columns;
-    if (cols <= 0)
-      cols = step.x > 0 ? static_cast<int>(std::floor((n.local.w + grid->spacing.x) / step.x)) : 1;
-    cols = std::max(cols, 1);
-    const std::size_t rows = (count + static_cast<std::size_t>(cols) - 1) / static_cast<std::size_t>(cols);
-    const float top = n.local.y + n.local.h;
-    if (grid->fitHeight) {
-      n.local.h = rows ? static_cast<float>(rows) * step.y - grid->spacing.y : 0;
-      n.local.y = top - n.local.h;
-    }
-    cells.reserve(count);
-    for (std::size_t k = 0; k < count; ++k) {
-      const float cx = n.local.x + static_cast<float>(k % static_cast<std::size_t>(cols)) * step.x;
-      const float cy =
-          top - static_cast<float>(k / static_cast<std::size_t>(cols)) * step.y - grid->cellSize.y;
-      cells.push_back({cx, cy, grid->cellSize.x, grid->cellSize.y});
-    }
+  cells.reserve(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    const float cx = local.x + static_cast<float>(k % static_cast<std::size_t>(cols)) * step.x;
+    const float cy = top - static_cast<float>(k / static_cast<std::size_t>(cols)) * step.y - grid.cellSize.y;
+    cells.push_back({cx, cy, grid.cellSize.x, grid.cellSize.y});
   }
+  return cells;
+}
 
-  // Scale about the pivot, composed onto the parent's mapping.
-  if (!root) {
-    const Vec2 pivot = rect ? rect->pivot : Vec2(0.5f);
-    const Vec3 s = o.localScale();
-    const float px = n.local.x + pivot.x * n.local.w, py = n.local.y + pivot.y * n.local.h;
-    n.m.sx = parent.m.sx * s.x;
-    n.m.sy = parent.m.sy * s.y;
-    n.m.tx = parent.m.sx * px * (1 - s.x) + parent.m.tx;
-    n.m.ty = parent.m.sy * py * (1 - s.y) + parent.m.ty;
-  }
-
-  // A scroll view's content: its position along a scrollable axis is the scroll view's.
+// A scroll view's content: its position along a scrollable axis is the scroll view's.
+void UiSystem::scrollContent(const Object& o, Node& n) const {
   for (auto it = scrolls_.rbegin(); it != scrolls_.rend(); ++it) {
     if (it->content != &o) continue;
     const UiRect c = n.m.apply(n.local), v = it->viewRect;
@@ -195,61 +186,87 @@ void UiSystem::visit(Object& o, const Node& parent, const UiRect* cell, bool roo
       n.m.tx += v.x - (c.w - v.w) * it->view->horizontalNormalizedPosition() - c.x;
     if (it->view->vertical && c.h > v.h)
       n.m.ty += v.y - (c.h - v.h) * it->view->verticalNormalizedPosition() - c.y;
-    break;
+    return;
   }
+}
+
+// A drawn object's images and labels go on the draw list; its controls and blockers on the hit
+// list; its screen and focusable controls on their lists.
+void UiSystem::recordDrawn(Object& o, const Node& n, const Parts& parts, const UiRect& pixels) {
+  if (parts.graphics)
+    for (auto& c : o.components()) {
+      const ClassInfo* k = c->classOrNull();
+      if ((k != imageCls_ && k != textCls_) || !c->enabled()) continue;
+      UiDrawItem d;
+      d.object = &o;
+      d.canvas = n.canvas;
+      if (k == imageCls_)
+        d.image = static_cast<const Image*>(c.get());
+      else
+        d.text = static_cast<const Text*>(c.get());
+      d.rect = pixels;
+      d.clipped = n.clipped;
+      d.clip = n.clip;
+      d.scale = n.m.sy;
+      d.worldSpace = n.world;
+      draw_.push_back(d);
+    }
+  if (n.world) return;
+  const bool button = parts.button && parts.button->enabled();
+  const bool slider = parts.slider && parts.slider->enabled();
+  const bool control = button || slider || (parts.scroll && parts.scroll->enabled());
+  if (parts.blocks || control)
+    hits_.push_back({&o, pixels, n.clipped, n.clip, n.button, n.slider, n.scroll, parts.blocks});
+  if (parts.screen && parts.screen->enabled()) drawnScreens_.push_back(parts.screen);
+  if (button) focusables_.push_back({&o, parts.button, nullptr, pixels});
+  else if (slider) focusables_.push_back({&o, nullptr, parts.slider, pixels});
+}
+
+// The fill's far edge and the handle sit at the value, along the slider's axis.
+void UiSystem::placeSliderParts(const Slider& slider) const {
+  const float t = slider.normalizedValue();
+  const bool vertical =
+      slider.direction == SliderDirection::BottomToTop || slider.direction == SliderDirection::TopToBottom;
+  const bool reversed =
+      slider.direction == SliderDirection::RightToLeft || slider.direction == SliderDirection::TopToBottom;
+  const int axis = vertical ? 1 : 0;
+  if (Object* f = slider.fillRect.get())
+    if (Rect* fr = componentOf<Rect>(*f, rectCls_)) {
+      fr->anchorMin[axis] = reversed ? 1 - t : 0;
+      fr->anchorMax[axis] = reversed ? 1 : t;
+    }
+  if (Object* hdl = slider.handleRect.get())
+    if (Rect* hr = componentOf<Rect>(*hdl, rectCls_)) hr->anchorMin[axis] = hr->anchorMax[axis] = reversed ? 1 - t : t;
+}
+
+void UiSystem::visit(Object& o, const Node& parent, const UiRect* cell, bool root) {
+  const Parts parts = partsOf(o);
+  Node n = parent;
+  n.drawn = parent.drawn && o.activeSelf();
+  if (!root) n.local = cell ? *cell : (parts.rect ? place(*parts.rect, parent.local) : parent.local);
+  const std::vector<UiRect> cells = parts.grid ? gridCells(o, *parts.grid, n.local) : std::vector<UiRect>{};
+
+  // Scale about the pivot, composed onto the parent's mapping.
+  if (!root) {
+    const Vec2 pivot = parts.rect ? parts.rect->pivot : Vec2(0.5f);
+    const Vec3 s = o.localScale();
+    const float px = n.local.x + pivot.x * n.local.w, py = n.local.y + pivot.y * n.local.h;
+    n.m.sx = parent.m.sx * s.x;
+    n.m.sy = parent.m.sy * s.y;
+    n.m.tx = parent.m.sx * px * (1 - s.x) + parent.m.tx;
+    n.m.ty = parent.m.sy * py * (1 - s.y) + parent.m.ty;
+  }
+  scrollContent(o, n);
   const UiRect pixels = n.m.apply(n.local);
-  if (rect) rect->screenRect_ = pixels;
+  if (parts.rect) parts.rect->screenRect_ = pixels;
 
-  if (button && button->enabled()) n.button = button, n.slider = nullptr;
-  if (slider && slider->enabled()) n.slider = slider, n.button = nullptr;
-  if (scroll && scroll->enabled()) n.scroll = scroll;
+  if (parts.button && parts.button->enabled()) n.button = parts.button, n.slider = nullptr;
+  if (parts.slider && parts.slider->enabled()) n.slider = parts.slider, n.button = nullptr;
+  if (parts.scroll && parts.scroll->enabled()) n.scroll = parts.scroll;
+  if (n.drawn) recordDrawn(o, n, parts, pixels);
+  if (parts.slider) placeSliderParts(*parts.slider);
 
-  if (n.drawn) {
-    if (graphics)
-      for (auto& c : o.components()) {
-        const ClassInfo* k = c->classOrNull();
-        if ((k != imageCls_ && k != textCls_) || !c->enabled()) continue;
-        UiDrawItem d;
-        d.object = &o;
-        d.canvas = n.canvas;
-        if (k == imageCls_)
-          d.image = static_cast<const Image*>(c.get());
-        else
-          d.text = static_cast<const Text*>(c.get());
-        d.rect = pixels;
-        d.clipped = n.clipped;
-        d.clip = n.clip;
-        d.scale = n.m.sy;
-        d.worldSpace = n.world;
-        draw_.push_back(d);
-      }
-    const bool control =
-        (button && button->enabled()) || (slider && slider->enabled()) || (scroll && scroll->enabled());
-    if (!n.world && (blocks || control))
-      hits_.push_back({&o, pixels, n.clipped, n.clip, n.button, n.slider, n.scroll, blocks});
-    if (!n.world && screen && screen->enabled()) drawnScreens_.push_back(screen);
-    if (!n.world && button && button->enabled()) focusables_.push_back({&o, button, nullptr, pixels});
-    else if (!n.world && slider && slider->enabled()) focusables_.push_back({&o, nullptr, slider, pixels});
-  }
-
-  if (slider) {
-    // The fill's far edge and the handle sit at the value, along the slider's axis.
-    const float t = slider->normalizedValue();
-    const bool vertical = slider->direction == SliderDirection::BottomToTop ||
-                          slider->direction == SliderDirection::TopToBottom;
-    const bool reversed = slider->direction == SliderDirection::RightToLeft ||
-                          slider->direction == SliderDirection::TopToBottom;
-    const int axis = vertical ? 1 : 0;
-    if (Object* f = slider->fillRect.get())
-      if (Rect* fr = componentOf<Rect>(*f, rectCls_)) {
-        fr->anchorMin[axis] = reversed ? 1 - t : 0;
-        fr->anchorMax[axis] = reversed ? 1 : t;
-      }
-    if (Object* hdl = slider->handleRect.get())
-      if (Rect* hr = componentOf<Rect>(*hdl, rectCls_))
-        hr->anchorMin[axis] = hr->anchorMax[axis] = reversed ? 1 - t : t;
-  }
-
+  ScrollView* scroll = parts.scroll;
   const bool scrolling = scroll && scroll->content;
   if (scrolling) {
     scrolls_.push_back({scroll, scroll->content.get(), pixels});
@@ -259,7 +276,7 @@ void UiSystem::visit(Object& o, const Node& parent, const UiRect* cell, bool roo
   std::size_t k = 0;
   for (std::size_t i = 0; i < o.childCount(); ++i) {
     Object* ch = o.child(i);
-    const UiRect* chCell = grid && ch->activeSelf() ? &cells[k++] : nullptr;
+    const UiRect* chCell = parts.grid && ch->activeSelf() ? &cells[k++] : nullptr;
     visit(*ch, n, chCell, false);
   }
   if (scrolling) scrolls_.pop_back();
