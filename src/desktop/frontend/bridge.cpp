@@ -253,55 +253,77 @@ PixelRect consentNoButton(glm::ivec2 fb) {
   return {{size.x * 0.5f + h * 0.2f, size.y * 0.32f}, {h * 3.0f, h}};
 }
 
-std::vector<DrawList> buildDrawLists(p::App& app, glm::ivec2 fb, const Overlay& overlay) {
-  // The world, once; every camera sees the same meshes.
+namespace {
+
+// What the world shows, once: every camera sees the same meshes and world-space items.
+struct WorldDraws {
   std::vector<MeshDraw> meshes;
   std::vector<int> meshLayers;  // the object's layer of each mesh, for the cameras' culling masks
   std::vector<WorldUi> worldUi;
+};
+
+MeshDraw meshDraw(const p::Object& obj, const p::MeshRenderer& mr) {
+  const p::Material* mat = mr.firstMaterial();
+  MeshDraw d;
+  d.primitive = meshShapeOf(mr.shape);
+  d.model = modelOf(obj);
+  if (mat) {
+    d.colour = mat->colour;
+    d.texture = mat->mainTexture;
+    d.textureOffset = mat->mainTextureOffset;
+    d.textureScale = mat->mainTextureScale;
+    d.emission = mat->emission;
+  }
+  d.castsShadow = mr.castShadows;
+  return d;
+}
+
+WorldUi textMeshDraw(const p::Object& obj, const p::TextMesh& tm) {
+  WorldUi w;
+  // One world unit per line: the text's pixels become hundredths of a unit.
+  w.model = glm::scale(modelOf(obj), glm::vec3(0.01f * tm.fontSize));
+  UiText t;
+  t.text = tm.text;
+  t.fontSize = 100.0f;
+  t.colour = tm.colour;
+  t.align = TextAlign::Center;
+  t.area = {{-500, -50}, {1000, 100}};
+  w.items.push_back(t);
+  return w;
+}
+
+WorldUi spriteDraw(const p::Object& obj, const p::SpriteRenderer& sr) {
+  WorldUi w;
+  w.model = glm::scale(modelOf(obj), glm::vec3(0.01f));
+  UiQuad r;
+  r.sprite = sr.sprite;
+  r.colour = sr.colour;
+  r.area = {{-50, -50}, {100, 100}};
+  w.items.push_back(r);
+  return w;
+}
+
+WorldDraws collectWorld(p::App& app) {
+  WorldDraws out;
   for (auto& obj : app.objects()) {
     if (!obj->shown()) continue;
     for (auto& c : obj->components()) {
       if (!c->enabled()) continue;
       if (auto* mr = dynamic_cast<p::MeshRenderer*>(c.get())) {
-        const p::Material* mat = mr->firstMaterial();
-        MeshDraw d;
-        d.primitive = meshShapeOf(mr->shape);
-        d.model = modelOf(*obj);
-        if (mat) {
-          d.colour = mat->colour;
-          d.texture = mat->mainTexture;
-          d.textureOffset = mat->mainTextureOffset;
-          d.textureScale = mat->mainTextureScale;
-          d.emission = mat->emission;
-        }
-        d.castsShadow = mr->castShadows;
-        meshes.push_back(std::move(d));
-        meshLayers.push_back(obj->layer());
+        out.meshes.push_back(meshDraw(*obj, *mr));
+        out.meshLayers.push_back(obj->layer());
       } else if (auto* tm = dynamic_cast<p::TextMesh*>(c.get())) {
-        WorldUi w;
-        // One world unit per line: the text's pixels become hundredths of a unit.
-        w.model = glm::scale(modelOf(*obj), glm::vec3(0.01f * tm->fontSize));
-        UiText t;
-        t.text = tm->text;
-        t.fontSize = 100.0f;
-        t.colour = tm->colour;
-        t.align = TextAlign::Center;
-        t.area = {{-500, -50}, {1000, 100}};
-        w.items.push_back(t);
-        worldUi.push_back(std::move(w));
+        out.worldUi.push_back(textMeshDraw(*obj, *tm));
       } else if (auto* sr = dynamic_cast<p::SpriteRenderer*>(c.get())) {
-        WorldUi w;
-        w.model = glm::scale(modelOf(*obj), glm::vec3(0.01f));
-        UiQuad r;
-        r.sprite = sr->sprite;
-        r.colour = sr->colour;
-        r.area = {{-50, -50}, {100, 100}};
-        w.items.push_back(r);
-        worldUi.push_back(std::move(w));
+        out.worldUi.push_back(spriteDraw(*obj, *sr));
       }
     }
   }
+  return out;
+}
 
+// The laid-out UI: screen items in draw order, world-space canvases as one world item each.
+std::vector<UiDraw> collectUi(p::App& app, std::vector<WorldUi>& worldUi) {
   p::UiSystem& ui = p::ui(app);
   ui.layout();
   std::vector<UiDraw> screenUi;
@@ -322,37 +344,56 @@ std::vector<DrawList> buildDrawLists(p::App& app, glm::ivec2 fb, const Overlay& 
   }
   for (auto& [o, w] : canvasUi) worldUi.push_back(std::move(w));
   addFocusRing(screenUi, ui);
+  return screenUi;
+}
 
+CameraView cameraView(const p::Camera& cam) {
+  CameraView v;
+  v.position = cam.object().position();
+  v.rotation = cam.object().rotation();
+  v.fovDegrees = cam.fieldOfView;
+  v.nearPlane = cam.near;
+  v.farPlane = cam.far;
+  v.clearColour = cam.clearColour;
+  v.viewport = cam.viewport;
+  v.orthographic = cam.orthographic;
+  v.orthographicSize = cam.orthographicSize;
+  return v;
+}
+
+// One list per enabled camera, by depth; the first clears the screen.
+std::vector<DrawList> cameraLists(p::App& app, const WorldDraws& world) {
   std::vector<const p::Camera*> cameras;
   for (p::Camera* cam : app.findComponents<p::Camera>())
     if (cam->enabled()) cameras.push_back(cam);
   std::stable_sort(cameras.begin(), cameras.end(), [](auto* a, auto* b) { return a->depth < b->depth; });
-
   std::vector<DrawList> lists;
   for (std::size_t i = 0; i < cameras.size(); ++i) {
-    const p::Camera& cam = *cameras[i];
     DrawList list;
-    list.camera.position = cam.object().position();
-    list.camera.rotation = cam.object().rotation();
-    list.camera.fovDegrees = cam.fieldOfView;
-    list.camera.nearPlane = cam.near;
-    list.camera.farPlane = cam.far;
-    list.camera.clearColour = cam.clearColour;
-    list.camera.viewport = cam.viewport;
-    list.camera.orthographic = cam.orthographic;
-    list.camera.orthographicSize = cam.orthographicSize;
+    list.camera = cameraView(*cameras[i]);
     list.clearScreen = i == 0;
+    const p::Camera& cam = *cameras[i];
     list.fog.enabled = !cam.orthographic;  // a map seen from above has no haze
     if (cam.cullingMask == -1) {
-      list.meshes = meshes;
+      list.meshes = world.meshes;
     } else {
-      for (std::size_t m = 0; m < meshes.size(); ++m)
-        if (cam.draws(meshLayers[m])) list.meshes.push_back(meshes[m]);
+      for (std::size_t m = 0; m < world.meshes.size(); ++m)
+        if (cam.draws(world.meshLayers[m])) list.meshes.push_back(world.meshes[m]);
     }
-    list.worldUi = worldUi;
+    list.worldUi = world.worldUi;
     lists.push_back(std::move(list));
   }
   if (lists.empty()) lists.emplace_back();  // no camera: the UI over the sky colour
+  return lists;
+}
+
+}  // namespace
+
+std::vector<DrawList> buildDrawLists(p::App& app, glm::ivec2 fb, const Overlay& overlay) {
+  WorldDraws world = collectWorld(app);
+  std::vector<UiDraw> screenUi = collectUi(app, world.worldUi);
+  std::vector<DrawList> lists = cameraLists(app, world);
+  // Cameras drawn in an inset get a frame, under the rest of the UI.
   std::vector<UiDraw> frames;
   for (std::size_t i = 1; i < lists.size(); ++i) {
     const glm::vec4 v = lists[i].camera.viewport;
