@@ -103,7 +103,7 @@ void BM_TenMinuteRunAsSim(benchmark::State& state) {
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     App app(AppConfig{.seed = 5}, sk::registerGameClasses);
-    app.loadScene("RuvoGame");
+    if (!app.loadScene("RuvoGame")) std::abort();  // no shipped scene: nothing to measure
     sk::run::RuvoGameController* gc = nullptr;
     for (int i = 0; i < kTenMinuteFrames; ++i) {
       if (i == 15 && (gc = app.findComponent<sk::run::RuvoGameController>())) gc->StartGame();

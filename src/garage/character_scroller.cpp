@@ -306,7 +306,7 @@ void CharacterScroller::go() {
   CharacterManager* manager = CharacterManager::Instance(app());
   if (ch && manager && ch->IsUnlocked()) manager->setCurrentCharacterIndex(ch->characterSequenceNumber);
   app().log().write("Play");
-  app().loadScene(0);
+  static_cast<void>(app().loadScene(0));  // a missing build index is logged by the app
 }
 
 void CharacterScroller::onTriggerEnter(Collider& other) {

@@ -229,7 +229,7 @@ void RuvoShop::Close() {
   putBackRunVehicle();
 }
 
-void RuvoShop::click() { app().loadScene("RuvoGame"); }
+void RuvoShop::click() { static_cast<void>(app().loadScene("RuvoGame")); }  // an unknown name is logged by the app
 
 // --- every frame --------------------------------------------------------------------------------------
 

@@ -129,7 +129,7 @@ TEST(CarouselDrag, ADragOverAButtonDoesNotClickIt) {
   Object* play = m.app->findObject("Canvas/Actions/Play");
   ASSERT_NE(play, nullptr);
   ui(*m.app).layout();
-  const Vec2 at = play->getComponent<Rect>()->screenRect().centre();
+  const Vec2 at = play->getComponent<Rect>()->screenRect().center();
   Input& in = m.app->input();
   in.setPointer(PointerPhase::Down, at);
   m.frames(1);
@@ -316,7 +316,7 @@ TEST(CarouselPrime, CountersAreSeededOnceAndKeepTheirProgress) {
   EXPECT_EQ(m.app->store().getInt("First", 0), 10);
   EXPECT_EQ(m.app->store().getInt("Phantom(Clone)Video", 0), 5);
   m.app->store().setInt("Phantom(Clone)Video", 2);
-  m.app->loadScene("StartMenu");
+  ASSERT_TRUE(m.app->loadScene("StartMenu"));
   m.frames(2);
   EXPECT_EQ(m.app->store().getInt("Phantom(Clone)Video", 0), 2);
 }
@@ -348,7 +348,7 @@ TEST(CharacterManagerLife, TheFirstSurvivesSceneLoadsAndALaterOneRemovesItself) 
   MenuScene m;
   garage::CharacterManager* first = garage::CharacterManager::Instance(*m.app);
   ASSERT_NE(first, nullptr);
-  m.app->loadScene("RuvoGame");
+  ASSERT_TRUE(m.app->loadScene("RuvoGame"));
   m.frames(2);
   EXPECT_EQ(garage::CharacterManager::Instance(*m.app), first);
   EXPECT_EQ(m.app->findComponents<garage::CharacterManager>().size(), 1u);

@@ -22,9 +22,9 @@ struct MenuScene {
 
   // `before` may seed the store before the scene loads.
   explicit MenuScene(const std::function<void(Store&)>& before = {}) : app(makeApp()) {
-    app->loadTemplateFolder(std::string(SK_ASSET_DIR) + "/templates");
+    EXPECT_EQ(app->loadTemplateFolder(std::string(SK_ASSET_DIR) + "/templates"), std::vector<std::string>{});
     if (before) before(app->store());
-    app->loadScene("StartMenu");
+    EXPECT_TRUE(app->loadScene("StartMenu"));
     app->frame();
   }
 

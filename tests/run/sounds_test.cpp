@@ -82,7 +82,7 @@ TEST(RunSounds, HitsComboStepsAndClicksPlayOnce) {
   EXPECT_EQ(oneShots(*g.app), std::vector<std::string>{"bonus"});
   // A click by the pointer on the HUD's pause button.
   ui(*g.app).layout();
-  const Vec2 c = g.obj("gameCanvas/PauseButton").getComponent<Rect>()->screenRect().centre();
+  const Vec2 c = g.obj("gameCanvas/PauseButton").getComponent<Rect>()->screenRect().center();
   g.app->input().setPointer(PointerPhase::Down, c);
   g.app->frame();
   g.app->input().setPointer(PointerPhase::Up, c);
