@@ -16,13 +16,19 @@ struct OneShotQueue {
 struct Listener {
   float volume = 1;
 };
-
-// Game time that has passed for something started in frame `since`: a start during a frame counts
-// from that frame's time, so its own frame adds nothing.
-float elapsedThisFrame(const Component& c, std::uint64_t since) {
-  return c.app().frameCount() == since ? 0.0f : c.app().deltaTime();
-}
 }  // namespace
+
+void PlayTime::restart(const Component& owner) {
+  time_ = 0;
+  startFrame_ = owner.attached() ? owner.app().frameCount() : 0;
+}
+
+bool PlayTime::advance(const Component& owner, float length, bool loop) {
+  if (owner.app().frameCount() != startFrame_) time_ += owner.app().deltaTime();
+  return !ended(length, loop);
+}
+
+bool PlayTime::ended(float length, bool loop) const { return !loop && time_ >= length - kEndSlack; }
 
 // --- meshes and cameras ---
 
@@ -95,8 +101,7 @@ const AnimationClip* Animator::clip(const std::string& name) const {
 
 void Animator::onEnable() {
   state_.clear();
-  time_ = 0;
-  startFrame_ = app().frameCount();
+  time_.restart(*this);
   if (defaultState.empty()) return;
   if (clip(defaultState)) {
     state_ = defaultState;
@@ -117,17 +122,16 @@ void Animator::play(const std::string& state) {
     return;
   }
   state_ = state;
-  time_ = 0;
-  startFrame_ = app().frameCount();
+  time_.restart(*this);
 }
 
 bool Animator::isPlaying() const {
   if (!activeAndEnabled() || state_.empty()) return false;
   const AnimationClip* c = clip(state_);
-  return c && (c->loop || time_ < c->length - kEndSlack);
+  return c && !time_.ended(c->length, c->loop);
 }
 
-void Animator::onUpdate() { time_ += elapsedThisFrame(*this, startFrame_); }
+void Animator::onUpdate() { time_.advance(*this, 0, true); }
 
 // --- simple animations and particle effects ---
 
@@ -141,8 +145,7 @@ void Animation::reflect(Reflect<Animation>& r) {
 
 void Animation::play() {
   playing = true;
-  time_ = 0;
-  startFrame_ = attached() ? app().frameCount() : 0;
+  time_.restart(*this);
 }
 
 void Animation::onEnable() {
@@ -151,8 +154,7 @@ void Animation::onEnable() {
 
 void Animation::onUpdate() {
   if (!playing) return;
-  time_ += elapsedThisFrame(*this, startFrame_);
-  if (!loop && time_ >= length - kEndSlack) playing = false;
+  if (!time_.advance(*this, length, loop)) playing = false;
 }
 
 void ParticleEffect::reflect(Reflect<ParticleEffect>& r) {
@@ -164,8 +166,7 @@ void ParticleEffect::reflect(Reflect<ParticleEffect>& r) {
 
 void ParticleEffect::play() {
   playing = true;
-  time_ = 0;
-  startFrame_ = attached() ? app().frameCount() : 0;
+  time_.restart(*this);
 }
 
 void ParticleEffect::onEnable() {
@@ -174,8 +175,7 @@ void ParticleEffect::onEnable() {
 
 void ParticleEffect::onUpdate() {
   if (!playing) return;
-  time_ += elapsedThisFrame(*this, startFrame_);
-  if (!loop && time_ >= duration - kEndSlack) playing = false;
+  if (!time_.advance(*this, duration, loop)) playing = false;
 }
 
 // --- audio ---

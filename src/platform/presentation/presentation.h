@@ -75,6 +75,21 @@ Camera* mainCamera(App& app);
 // That camera's object; nullptr when there is none.
 Object* mainCameraObject(App& app);
 
+// Game time since a clip, animation or effect began: a start during a frame counts from that
+// frame's time, so its own frame adds nothing.
+class PlayTime {
+ public:
+  void restart(const Component& owner);
+  // Adds this frame's game time; false once a clip of `length` that does not loop has ended.
+  bool advance(const Component& owner, float length, bool loop);
+  float seconds() const { return time_; }
+  bool ended(float length, bool loop) const;
+
+ private:
+  float time_ = 0;
+  std::uint64_t startFrame_ = 0;
+};
+
 struct AnimationClip {
   std::string name;
   float length = 1;  // seconds of game time
@@ -93,7 +108,7 @@ class Animator final : public Component {
   // logged once per animator and ignored.
   void play(const std::string& state);
   const std::string& state() const { return state_; }
-  float stateTime() const { return time_; }
+  float stateTime() const { return time_.seconds(); }
   // On and shown, and the clip still running (a looping clip always is).
   bool isPlaying() const;
 
@@ -105,8 +120,7 @@ class Animator final : public Component {
  private:
   const AnimationClip* clip(const std::string& name) const;
   std::string state_;
-  float time_ = 0;
-  std::uint64_t startFrame_ = 0;
+  PlayTime time_;
   std::vector<std::string> reported_;
 };
 
@@ -123,7 +137,7 @@ class Animation final : public Component {
   void play();
   void stop() { playing = false; }
   bool isPlaying() const { return playing; }
-  float time() const { return time_; }
+  float time() const { return time_.seconds(); }
 
   void onEnable() override;
   void onDisable() override { playing = false; }
@@ -131,8 +145,7 @@ class Animation final : public Component {
   static void reflect(Reflect<Animation>& r);
 
  private:
-  float time_ = 0;
-  std::uint64_t startFrame_ = 0;
+  PlayTime time_;
 };
 
 class ParticleEffect final : public Component {
@@ -145,7 +158,7 @@ class ParticleEffect final : public Component {
   void play();
   void stop() { playing = false; }
   bool isPlaying() const { return playing; }
-  float time() const { return time_; }
+  float time() const { return time_.seconds(); }
 
   void onEnable() override;
   void onDisable() override { playing = false; }
@@ -153,8 +166,7 @@ class ParticleEffect final : public Component {
   static void reflect(Reflect<ParticleEffect>& r);
 
  private:
-  float time_ = 0;
-  std::uint64_t startFrame_ = 0;
+  PlayTime time_;
 };
 
 // A one-shot play, as asked; back ends take them with takeOneShots.
