@@ -38,11 +38,15 @@ struct FocusFixture : ::testing::Test {
     for (const Place& p : places) button(panel, p.name, p.r);
     return s;
   }
-  void press(const std::string& b) {
+  // Presses and lets go over two frames; true when code reading the button after the UI step saw
+  // the press (the UI did not take it).
+  bool press(const std::string& b) {
     app->input().setButton(b, true);
     app->frame();
+    const bool seen = app->input().buttonDown(b);
     app->input().setButton(b, false);
     app->frame();
+    return seen;
   }
   std::string focused() const {
     Object* f = sys.focus();
@@ -111,37 +115,19 @@ TEST_F(FocusFixture, DefaultFocusSubmitAndCancelAreTakenFromTheGame) {
   EXPECT_TRUE(sys.focusVisible());
 
   // Submit clicks the focused button; code reading Submit after the UI step sees no press.
-  bool gameSawSubmit = false;
-  app->input().setButton("Submit", true);
-  app->frame();
-  gameSawSubmit = app->input().buttonDown("Submit");
-  app->input().setButton("Submit", false);
-  app->frame();
+  EXPECT_FALSE(press("Submit"));
   EXPECT_EQ(clicks["Restart"], 1);
-  EXPECT_FALSE(gameSawSubmit);
 
   // Without a cancel button the back key passes on; with one, it clicks it and is taken.
-  app->input().setButton("Cancel", true);
-  app->frame();
-  EXPECT_TRUE(app->input().buttonDown("Cancel"));
-  app->input().setButton("Cancel", false);
-  app->frame();
+  EXPECT_TRUE(press("Cancel"));
   s.cancelButton = ObjectRef(app->findObject("Canvas/Pause/Resume"));
-  app->input().setButton("Cancel", true);
-  app->frame();
-  EXPECT_FALSE(app->input().buttonDown("Cancel"));
-  app->input().setButton("Cancel", false);
-  app->frame();
+  EXPECT_FALSE(press("Cancel"));
   EXPECT_EQ(clicks["Resume"], 1);
   EXPECT_EQ(focused(), "Restart");  // the back key does not move the focus
 
   // A hidden cancel button is not clicked, but the back key still belongs to the screen.
   app->findObject("Canvas/Pause/Resume")->setActive(false);
-  app->input().setButton("Cancel", true);
-  app->frame();
-  EXPECT_FALSE(app->input().buttonDown("Cancel"));
-  app->input().setButton("Cancel", false);
-  app->frame();
+  EXPECT_FALSE(press("Cancel"));
   EXPECT_EQ(clicks["Resume"], 1);
 }
 
