@@ -43,7 +43,7 @@ void CharacterScroller::onCreate() {
 }
 
 void CharacterScroller::onStart() {
-  adsDirector = Ref<services::AdsDirector>(app().findComponent<services::AdsDirector>());
+  adsDirector = Ref<services::AdsDirector>(services::AdsDirector::find(app()));
   CharacterManager* manager = CharacterManager::Instance(app());
   if (!manager) {
     app().log().write("CharacterScroller: no CharacterManager");
@@ -181,7 +181,21 @@ void CharacterScroller::onUpdate() {
   if (currentCharacter.get() != lastCurrentCharacter.get()) refreshButtons();
 }
 
-void CharacterScroller::payPrimeReward() {}
+void CharacterScroller::payPrimeReward() {
+  services::AdsDirector* ads = adsDirector.get();
+  if (!ads || !ads->prime1) return;
+  ads->prime1 = false;
+  // Only a locked prime vehicle still counting down is paid; anything else lets the reward lapse
+  // rather than push a counter below 0 or pay a vehicle that needs nothing.
+  Character* ch = centred();
+  if (!ch || !ch->isPrime || ch->IsUnlocked()) return;
+  const int needed = ch->adsNeeded();
+  if (needed <= 0) return;
+  Store& store = app().store();
+  store.setInt(videoKeyOf(ch->object()), needed - 1);
+  if (needed == 1) store.setInt(ch->characterName, 1);
+  store.commit();
+}
 
 void CharacterScroller::dragStep() {
   const Input& in = app().input();

@@ -4,7 +4,10 @@
 
 #include <climits>
 
+#include "common/row_name.h"
 #include "garage/garage_fixture.h"
+#include "platform/sdk/sdk.h"
+#include "services/ads_director.h"
 
 namespace sk::test {
 namespace {
@@ -46,6 +49,18 @@ INSTANTIATE_TEST_SUITE_P(Table, StoredIndex,
                                            ClampCase{"PastTheEnd", 7, kLastVehicle},
                                            ClampCase{"Huge", INT_MAX, kLastVehicle}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CarouselCopies, ArePicturesWithoutTheRunsHealthBarOrIndicatorGlow) {
+  MenuScene m;
+  for (const ObjectRef& r : m.scroller().listCharacter) {
+    const Object& copy = *r.get();
+    const Object* bar = copy.findChild("HealthBar");
+    ASSERT_NE(bar, nullptr) << copy.name();
+    EXPECT_FALSE(bar->shown()) << copy.name();
+    EXPECT_FALSE(copy.child(4)->child(1)->shown()) << copy.name();
+    EXPECT_TRUE(copy.findChild("Base")->shown()) << copy.name();
+  }
+}
 
 // --- dragging -------------------------------------------------------------------------------------------
 
@@ -302,13 +317,20 @@ TEST(CarouselPrime, ANeverSeededCounterUnlocksOnTheFirstPressWithoutAnAdvertisem
 
 TEST(CarouselPrime, ASeededCounterAsksForAnAdvertisementAndPaysNothingYet) {
   MenuScene m;
+  auto& sdk = dynamic_cast<ScriptedAds&>(m.app->ads());
+  sdk.script(AdFormat::Rewarded, AdScript::PayOnDemand);  // stays on screen until the test ends it
   m.centre(kPrimeVehicle);
   m.click("Canvas/Actions/Watch");
   m.frames(1);
+  ASSERT_TRUE(sdk.isShowing(AdFormat::Rewarded));
   EXPECT_EQ(m.app->store().getInt("Interceptor(Clone)Video", -1), 4);
   EXPECT_EQ(m.app->store().getInt("INTERCEPTOR(CLONE)", 0), 0);
   EXPECT_EQ(m.app->log().count("Show Ads"), 1u);
   EXPECT_TRUE(m.shown("Canvas/Actions/Watch"));
+  sdk.pay();
+  sdk.close();
+  m.frames(2);
+  EXPECT_EQ(m.app->store().getInt("Interceptor(Clone)Video", -1), 3) << "paid when the reward arrives";
 }
 
 TEST(CarouselPrime, CountersAreSeededOnceAndKeepTheirProgress) {
@@ -319,6 +341,82 @@ TEST(CarouselPrime, CountersAreSeededOnceAndKeepTheirProgress) {
   ASSERT_TRUE(m.app->loadScene("StartMenu"));
   m.frames(2);
   EXPECT_EQ(m.app->store().getInt("Phantom(Clone)Video", 0), 2);
+}
+
+// The reward of a "Prime" advertisement as the player earns it: Watch on the centred prime vehicle,
+// the scripted advertisement, and the frames in which the director and the carousel pay it.
+struct PrimeRewardCase {
+  const char* name;
+  int seeded;  // the vehicle's stored counter; -1: never seeded
+  AdScript advertisement;
+  int counterAfter;
+  bool unlocked;
+  std::size_t shows;  // rewarded advertisements shown
+};
+class PrimeReward : public ::testing::TestWithParam<PrimeRewardCase> {};
+
+TEST_P(PrimeReward, LowersTheCounterOnlyWhenWatchedToTheEnd) {
+  const PrimeRewardCase& c = GetParam();
+  MenuScene m([&](Store& s) {
+    s.setInt("First", 10);
+    if (c.seeded >= 0) s.setInt("Interceptor(Clone)Video", c.seeded);
+  });
+  auto& sdk = dynamic_cast<ScriptedAds&>(m.app->ads());
+  sdk.script(AdFormat::Rewarded, c.advertisement);
+  services::AdsDirector::find(*m.app)->CreateAndLoadRewardedAd();
+  m.centre(kPrimeVehicle);
+  m.click("Canvas/Actions/Watch");
+  // The frame in which the vehicle unlocks already shows its start button.
+  for (int f = 0; f < 3; ++f) {
+    m.frames(1);
+    if (m.app->store().getInt("INTERCEPTOR(CLONE)", 0) == 1) break;
+  }
+  EXPECT_EQ(m.app->store().getInt("Interceptor(Clone)Video", -1), c.counterAfter);
+  EXPECT_EQ(m.app->store().getInt("INTERCEPTOR(CLONE)", 0), c.unlocked ? 1 : 0);
+  EXPECT_EQ(m.shown("Canvas/Actions/PrimePlay"), c.unlocked);
+  EXPECT_EQ(m.shown("Canvas/Actions/Watch"), !c.unlocked);
+  if (!c.unlocked) {
+    EXPECT_EQ(m.text("Canvas/Actions/Watch/Count"), std::to_string(c.counterAfter));
+  }
+  EXPECT_EQ(sdk.countCalls("show Rewarded"), c.shows);
+  EXPECT_FALSE(services::AdsDirector::find(*m.app)->prime1) << "the reward is paid once";
+  m.frames(3);
+  EXPECT_EQ(m.app->store().getInt("Interceptor(Clone)Video", -1), c.counterAfter) << "and never again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PrimeReward,
+    ::testing::Values(PrimeRewardCase{"LastNeededReward", 1, AdScript::Succeed, 0, true, 1},
+                      PrimeRewardCase{"OneOfFour", 4, AdScript::Succeed, 3, false, 1},
+                      PrimeRewardCase{"ClosedEarly", 4, AdScript::CloseEarly, 4, false, 1},
+                      PrimeRewardCase{"ClosedEarlyBeforeTheLast", 1, AdScript::CloseEarly, 1, false, 1},
+                      PrimeRewardCase{"NoAdvertisementLoaded", 2, AdScript::FailToLoad, 2, false, 0},
+                      PrimeRewardCase{"NeverSeeded", -1, AdScript::Succeed, -1, true, 0}),
+    RowName{});
+
+// A reward that finds no locked prime vehicle still counting down pays nothing: no counter goes
+// below 0 and no vehicle is unlocked by it.
+TEST(CarouselPrime, ARewardForNoVehicleThatCountsIsDropped) {
+  MenuScene m([](Store& s) {
+    s.setInt("First", 10);
+    s.setInt("Interceptor(Clone)Video", 4);
+    s.setInt("Phantom(Clone)Video", 0);  // locked, and the next press unlocks it without a reward
+  });
+  services::AdsDirector& director = *services::AdsDirector::find(*m.app);
+  struct Centred {
+    int vehicle;
+    const char* counter;
+  };
+  for (const Centred& c : {Centred{kCoinVehicle, "PlayerCar1(Clone)Video"}, Centred{kLastVehicle, "Phantom(Clone)Video"}}) {
+    m.centre(c.vehicle);
+    director.prime1 = true;
+    m.frames(1);
+    EXPECT_FALSE(director.prime1) << c.counter;
+    EXPECT_EQ(m.app->store().getInt(c.counter, -1), c.vehicle == kCoinVehicle ? -1 : 0) << c.counter;
+  }
+  EXPECT_EQ(m.app->store().getInt("PLAYERCAR1(CLONE)", 0), 0);
+  EXPECT_EQ(m.app->store().getInt("PHANTOM(CLONE)", 0), 0);
+  EXPECT_EQ(m.app->store().getInt("Interceptor(Clone)Video", 0), 4) << "the vehicle passed on the way";
 }
 
 // --- the choice -----------------------------------------------------------------------------------------
