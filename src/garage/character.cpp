@@ -18,15 +18,18 @@ std::string videoKeyOf(const Object& copy) { return run::keys::carouselVideo(cop
 
 void Character::onCreate() { characterName = upperAscii(object().name()); }
 
-void Character::onEnable() {
-  // The carousel's copies do not show the run's ground indicator glow.
-  if (Object* fifth = object().child(4))
+void hideRunOnlyParts(Object& copy) {
+  if (Object* fifth = copy.child(4))
     if (Object* part = fifth->child(1)) part->setActive(false);
+  if (Object* bar = copy.findChild("HealthBar")) bar->setActive(false);
 }
+
+// The carousel's copies are pictures: no ground indicator glow, no health bar over the car.
+void Character::onEnable() { hideRunOnlyParts(object()); }
 
 void Character::onStart() {
   scroll = Ref<CharacterScroller>(app().findComponent<CharacterScroller>());
-  adsDirector = Ref<services::AdsDirector>(app().findComponent<services::AdsDirector>());
+  adsDirector = Ref<services::AdsDirector>(services::AdsDirector::find(app()));
   // The carousel's trigger at the centre sees the copy by this volume.
   if (BoxCollider* box = object().getComponent<BoxCollider>()) box->setEnabled(true);
 }

@@ -52,6 +52,10 @@ class Character : public platform::Component {
   static void reflect(platform::Reflect<Character>& r);
 };
 
+// Hides what only a vehicle in a run shows (the ground indicator's glow, the world-space health
+// bar), for the copies the garage displays.
+void hideRunOnlyParts(platform::Object& copy);
+
 // Stored-key helpers shared by the carousel and its tests.
 std::string unlockKeyOf(const platform::Object& copy);
 std::string videoKeyOf(const platform::Object& copy);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "garage/character.h"
 #include "garage/character_manager.h"
 #include "platform/core/app.h"
 #include "platform/presentation/presentation.h"
@@ -55,6 +56,7 @@ void RuvoShop::onStart() {
 
 void RuvoShop::onEnable() {
   if (Object* cam = shopCamera.get()) cam->setActive(true);
+  hideMiniMap();
   moneyLeft = app().store().getInt(moneyKey, moneyLeft);
   showMoney();
   if (speedMax == 0 && rotateSpeedMax == 0 && healthMax == 0 && damageMax == 0) {
@@ -77,11 +79,26 @@ void RuvoShop::onEnable() {
 
 void RuvoShop::onDisable() {
   if (Object* cam = shopCamera.get()) cam->setActive(false);
+  restoreMiniMap();
   if (Object* icon = currentIcon.get()) {
     itemRotation = yawOf(*icon);
     icon->destroy();
   }
   currentIcon = {};
+}
+
+void RuvoShop::hideMiniMap() {
+  run::RuvoGameController* gc = controller();
+  Object* map = gc ? gc->miniMap.get() : nullptr;
+  // One the HUD already hides stays as it is, and is left hidden on closing.
+  if (!map || !map->activeSelf()) return;
+  map->setActive(false);
+  hiddenMiniMap_ = map->ref();
+}
+
+void RuvoShop::restoreMiniMap() {
+  if (Object* map = hiddenMiniMap_.get()) map->setActive(true);
+  hiddenMiniMap_ = {};
 }
 
 void RuvoShop::showMoney() { setText(moneyText.get(), formatInt(moneyLeft) + moneySign); }
@@ -113,6 +130,7 @@ void RuvoShop::ChangeItem(int changeValue) {
   setLayerTree(copy, displayLayer);
   // The display copy is a picture of the vehicle: it neither drives nor steers.
   if (auto* car = copy.getComponent<vehicles::RuvoCar>()) car->setEnabled(false);
+  hideRunOnlyParts(copy);
   currentIcon = copy.ref();
   if (Animation* a = copy.getComponent<Animation>()) a->play();
   fillStats(copy);

@@ -82,7 +82,11 @@ class RuvoShop : public platform::Component {
   void removeRunVehicle();
   void putBackRunVehicle();
   void focusSelect();
+  // The mini map would draw over the display copy's inset: hidden while the shop is open.
+  void hideMiniMap();
+  void restoreMiniMap();
   bool selecting_ = false;
+  platform::ObjectRef hiddenMiniMap_;  // the mini map this shop hid, to show again on closing
 };
 
 class CheckMoney : public platform::Component {

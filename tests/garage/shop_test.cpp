@@ -197,6 +197,32 @@ TEST(ShopClose, TheBackKeyClosesTheShopWithoutPausing) {
   EXPECT_EQ(g.app->timeScale(), 1.0f);
 }
 
+// The display inset shows the vehicle alone: no health bar over it, no mini map drawn across it.
+TEST(ShopDisplay, ShowsTheVehicleWithoutItsHealthBarAndHidesTheMiniMapWhileOpen) {
+  ShopScene g;
+  ASSERT_TRUE(g.shown("MiniMap"));
+  g.open();
+  RuvoShop& s = g.shop();
+  for (int page = 0; page < 3; ++page, s.ChangeItem(1)) {
+    ASSERT_TRUE(s.currentIcon);
+    const Object* bar = s.currentIcon->findChild("HealthBar");
+    ASSERT_NE(bar, nullptr) << s.currentIcon->name();
+    EXPECT_FALSE(bar->shown()) << s.currentIcon->name();
+  }
+  EXPECT_FALSE(g.shown("MiniMap"));
+  ASSERT_TRUE(clickButton(*g.app, "Shop/Back"));
+  g.frames(1);
+  EXPECT_TRUE(g.shown("MiniMap"));
+  ASSERT_NE(g.player(), nullptr);
+  EXPECT_TRUE(g.player()->object().findChild("HealthBar")->shown()) << "the run's own vehicle keeps its bar";
+  // A mini map something else hid stays hidden when the shop closes.
+  g.obj("MiniMap").setActive(false);
+  g.open();
+  g.shop().SelectItem();
+  g.frames(1);
+  EXPECT_FALSE(g.obj("MiniMap").activeSelf());
+}
+
 // A tiny shop whose items have no stats at all.
 TEST(ShopStats, AStatOfZeroGivesAnEmptyBarNotNotANumber) {
   auto app = makeApp();
