@@ -13,6 +13,7 @@
 #include "desktop/frontend/bridge.h"
 #include "desktop/frontend/feed.h"
 #include "desktop/frontend/options.h"
+#include "desktop/frontend/prompts.h"
 #include "desktop/render/renderer.h"
 #include "desktop/window/screenshot.h"
 #include "desktop/window/window.h"
@@ -22,7 +23,6 @@
 #include "platform/core/app.h"
 #include "platform/sdk/sdk.h"
 #include "platform/store/store.h"
-#include "run/keys.h"
 
 using namespace sk;
 using namespace sk::desktop;
@@ -32,10 +32,6 @@ namespace {
 int fail(const std::string& line) {
   std::fprintf(stderr, "skerryrun play: %s\n", line.c_str());
   return 2;
-}
-
-bool inside(const PixelRect& r, glm::vec2 p) {
-  return p.x >= r.min.x && p.y >= r.min.y && p.x <= r.min.x + r.size.x && p.y <= r.min.y + r.size.y;
 }
 
 bool haveDisplay() {
@@ -66,42 +62,6 @@ platform::DesktopAds& installDesktopSdks(platform::App& app, Window& window) {
   app.setShare(std::make_unique<platform::DesktopShare>(
       app.log(), platform::DesktopShareDef{[&window](const std::string& t) { window.setClipboardText(t); }}));
   return desktopAds;
-}
-
-// Analytics stay off until the player says yes; the question comes once, on the first run.
-class Consent {
- public:
-  Consent(platform::App& app, bool shooting) : app_(app) {
-    if (app.store().hasKey(run::keys::AnalyticsConsent.name))
-      app.analytics().setConsent(run::keys::get(app.store(), run::keys::AnalyticsConsent) == 1);
-    else
-      asking_ = !shooting;
-  }
-  bool asking() const { return asking_; }
-  // The prompt's buttons, Submit (yes) and Cancel (no).
-  void handle(const MappedInput& in, glm::ivec2 fb) {
-    if (!asking_) return;
-    if ((in.pointer.wentUp && inside(consentYesButton(fb), in.pointerPosition)) || in.submit.wentDown)
-      answer(true);
-    else if ((in.pointer.wentUp && inside(consentNoButton(fb), in.pointerPosition)) || in.cancel.wentDown)
-      answer(false);
-  }
-
- private:
-  void answer(bool yes) {
-    run::keys::set(app_.store(), run::keys::AnalyticsConsent, yes ? 1 : 0);
-    app_.store().commit();
-    app_.analytics().setConsent(yes);
-    asking_ = false;
-  }
-  platform::App& app_;
-  bool asking_ = false;
-};
-
-// The advertisement's close button and Cancel close it.
-void handleAdInput(platform::DesktopAds& ads, const MappedInput& in, glm::ivec2 fb) {
-  if (!ads.showing()) return;
-  if ((in.pointer.wentUp && inside(adCloseButton(fb), in.pointerPosition)) || in.cancel.wentDown) ads.close();
 }
 
 // The game asks for a frame rate; without vsync, wait out the rest of the frame.

@@ -1,6 +1,9 @@
 // The settings store's SQLite side: one connection on the main thread that reads the table once and
 // writes frames, and a checkpointer thread with a connection of its own, so that copying the
 // write-ahead log back into the database (two fsyncs and the copy) never runs inside a frame.
+//
+// The browser build has no SQLite: it links src/web/store_db_file.cpp instead, the same contract on a
+// file in the page's persistent storage, whose checkpointer copies that file to IndexedDB.
 #pragma once
 
 #include <ctime>

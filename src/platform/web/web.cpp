@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cctype>
 #include <string_view>
 #include <vector>
 
@@ -14,26 +13,7 @@ namespace {
 
 constexpr long kMaxRedirects = 5;
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  }
-  return true;
-}
-
-std::string capText(std::size_t maxBytes) {
-  return "response larger than " + std::to_string(maxBytes) + " bytes";
-}
-
 }  // namespace
-
-bool isWebAddress(const std::string& url) {
-  for (std::string_view scheme : {"http://", "https://"}) {
-    if (startsWithNoCase(url, scheme)) return url.size() > scheme.size();
-  }
-  return false;
-}
 
 // One running transfer: the easy handle and what its callbacks fill in.
 struct WebTransfer {
@@ -74,7 +54,7 @@ std::string describe(CURLcode code, const WebTransfer& t) {
   switch (code) {
     case CURLE_WRITE_ERROR:
     case CURLE_FILESIZE_EXCEEDED:
-      if (t.overCap || code == CURLE_FILESIZE_EXCEEDED) return capText(t.maxBytes);
+      if (t.overCap || code == CURLE_FILESIZE_EXCEEDED) return responseTooLarge(t.maxBytes);
       return detail;
     case CURLE_OPERATION_TIMEDOUT:
       return "timed out: " + detail;

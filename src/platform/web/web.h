@@ -1,5 +1,7 @@
 // Web requests: a plain GET that the frame loop polls. No threads in the caller; the client advances
 // every transfer a step each time `poll()` runs (once per frame) and then marks finished ones done.
+// The desktop client is libcurl (web.cpp); the browser build links src/web/fetch.cpp, the same
+// contract on the browser's fetch.
 #pragma once
 
 #include <chrono>
@@ -64,5 +66,8 @@ class WebClient {
 
 // True for an address this client fetches: "http://" or "https://" (any case) and something after it.
 [[nodiscard]] bool isWebAddress(const std::string& url);
+
+// The error of an answer longer than WebOptions::maxBytes.
+std::string responseTooLarge(std::size_t maxBytes);
 
 }  // namespace sk::platform
