@@ -241,15 +241,22 @@ PixelRect adCloseButton(glm::ivec2 fb) {
   return {{static_cast<float>(fb.x) - h * 3.4f, static_cast<float>(fb.y) - h * 1.4f}, {h * 3.0f, h}};
 }
 
+namespace {
+
+// Two answers of three heights' width each fit side by side on a tall phone screen too.
+float consentButtonHeight(glm::vec2 size) { return std::max(36.0f, std::min(size.y * 0.08f, size.x * 0.12f)); }
+
+}  // namespace
+
 PixelRect consentYesButton(glm::ivec2 fb) {
   const glm::vec2 size(fb);
-  const float h = std::max(36.0f, size.y * 0.08f);
+  const float h = consentButtonHeight(size);
   return {{size.x * 0.5f - h * 3.2f, size.y * 0.32f}, {h * 3.0f, h}};
 }
 
 PixelRect consentNoButton(glm::ivec2 fb) {
   const glm::vec2 size(fb);
-  const float h = std::max(36.0f, size.y * 0.08f);
+  const float h = consentButtonHeight(size);
   return {{size.x * 0.5f + h * 0.2f, size.y * 0.32f}, {h * 3.0f, h}};
 }
 

@@ -5,9 +5,12 @@
 // page, the store's file, web requests and sharing are the browser's own.
 #include <emscripten/emscripten.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "desktop/audio/audio_out.h"
 #include "desktop/frontend/audio_sync.h"
@@ -16,9 +19,11 @@
 #include "desktop/frontend/prompts.h"
 #include "desktop/render/renderer.h"
 #include "game.h"
+#include "platform/automation/dump.h"
 #include "platform/core/app.h"
 #include "platform/sdk/sdk.h"
 #include "platform/store/store.h"
+#include "platform/web/web.h"
 #include "web/frontend/web_share.h"
 #include "web/page/page.h"
 
@@ -73,12 +78,15 @@ struct Game {
   std::unique_ptr<Consent> consent;
   double last = 0;
   long frames = 0;
+  double busySeconds = 0;  // input, the engine's frame and drawing: what the page spends of a frame
+  std::vector<std::shared_ptr<platform::WebRequest>> consoleRequests;  // skerryrun_fetch's
 };
 
 Game* theGame = nullptr;  // the browser's frame callback and the page's hooks reach the one game here
 
 void frame(void* data) {
   Game& g = *static_cast<Game*>(data);
+  const double begun = g.page->time();
   const RawInput raw = g.page->poll();
   const MappedInput in = mapInput(raw);
   const glm::ivec2 fb = g.page->framebufferSize();
@@ -100,6 +108,7 @@ void frame(void* data) {
   overlay.adRemaining = g.ads->remaining();
   overlay.adRewarded = g.ads->showingFormat() == platform::AdFormat::Rewarded;
   for (const DrawList& list : buildDrawLists(g.app, fb, overlay)) g.renderer->render(list, fb);
+  g.busySeconds += g.page->time() - begun;
   if (++g.frames == 1) sk_web_first_frame();
   if (g.app.quitRequested()) {
     g.app.store().sync();
@@ -155,7 +164,45 @@ EMSCRIPTEN_KEEPALIVE int skerryrun_play() {
   return 0;
 }
 
-// A stored value as text (empty when missing), for the page's tests and its console.
+// For the page's tests and its console: the game's dump (docs/automation.md), a stored value as
+// text (empty when missing), the frames run, the mean time the page spends on one, whether the
+// analytics question is up.
+EMSCRIPTEN_KEEPALIVE const char* skerryrun_dump() {
+  static std::string text;
+  text = theGame ? platform::dumpApp(theGame->app).dump() : "{}";
+  return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE double skerryrun_frames() { return theGame ? static_cast<double>(theGame->frames) : 0; }
+
+EMSCRIPTEN_KEEPALIVE double skerryrun_frame_ms() {
+  return theGame && theGame->frames > 0 ? 1000.0 * theGame->busySeconds / static_cast<double>(theGame->frames) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int skerryrun_asking() { return theGame && theGame->consent->asking() ? 1 : 0; }
+
+// A GET through the engine's web client, as the game's own requests go: its number, then its outcome
+// from skerryrun_fetched (empty while it runs). A time-out or size of 0 takes the client's default.
+EMSCRIPTEN_KEEPALIVE int skerryrun_fetch(const char* url, int timeoutMs, int maxBytes) {
+  if (!theGame) return -1;
+  platform::WebOptions opts;
+  if (timeoutMs > 0) opts.totalTimeout = std::chrono::milliseconds(timeoutMs);
+  if (maxBytes > 0) opts.maxBytes = static_cast<std::size_t>(maxBytes);
+  theGame->consoleRequests.push_back(theGame->app.web().get(url, opts));
+  return static_cast<int>(theGame->consoleRequests.size()) - 1;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* skerryrun_fetched(int id) {
+  static std::string text;
+  text.clear();
+  if (!theGame || id < 0 || static_cast<std::size_t>(id) >= theGame->consoleRequests.size()) return text.c_str();
+  const platform::WebRequest& r = *theGame->consoleRequests[static_cast<std::size_t>(id)];
+  if (r.done())
+    text = nlohmann::json{{"ok", r.ok()}, {"status", r.status()}, {"error", r.error()}, {"text", r.text()}}
+               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return text.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE const char* skerryrun_stored(const char* key) {
   static std::string text;
   text.clear();
