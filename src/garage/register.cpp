@@ -3,6 +3,7 @@
 #include "garage/character_manager.h"
 #include "garage/character_scroller.h"
 #include "garage/ruvo_shop.h"
+#include "garage/screen_fit.h"
 #include "platform/core/reflect.h"
 
 namespace sk::garage {
@@ -14,6 +15,7 @@ void registerClasses(platform::ClassRegistry& registry) {
   registry.add<RuvoShop>("RuvoShop");
   registry.add<CheckMoney>("CheckMoney");
   registry.add<Checkshop>("Checkshop");
+  registry.add<ScreenFit>("ScreenFit");
 }
 
 }  // namespace sk::garage
