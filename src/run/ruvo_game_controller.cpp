@@ -5,6 +5,7 @@
 
 #include "garage/character_manager.h"
 #include "garage/ruvo_shop.h"
+#include "platform/automation/run_ledger.h"
 #include "platform/core/app.h"
 #include "platform/presentation/presentation.h"
 #include "platform/store/store.h"
@@ -104,6 +105,8 @@ void RuvoGameController::StartGame() {
   show(gameCanvas, true);
   if (readyGoEffect) app().instantiate(*readyGoEffect);
   if (scorePerSecond > 0) invokeRepeating("ScorePerSecond", startDelay, 1);
+  app().shared<RunLedger>().begin(app().frameCount(), app().unscaledTime(),
+                                  keys::get(app().store(), keys::MOLTA_CURRENT_CHARACTER));
 }
 
 void RuvoGameController::ChangeScore(int changeValue) { score = wrapAdd(score, changeValue); }
@@ -205,6 +208,8 @@ void RuvoGameController::GameOver1() {
     keys::set(store, keys::GameOverCheck, 0);
   }
   isGameOver = true;
+  app().shared<RunLedger>().end(app().frameCount(), app().unscaledTime(), score, coinsThisRun,
+                                keys::get(store, keys::Challenge));
   show(pauseCanvas, false);
   if (Object* hud = gameCanvas.get()) {
     if (Object* c = hud->child(0)) c->setActive(false);
@@ -315,6 +320,7 @@ void RuvoGameController::placePlayer() {
 }
 
 void RuvoGameController::onUpdate() {
+  app().shared<RunLedger>().tick(app().unscaledTime(), score);
   refreshHud();
   if (!shown(shopMenu ? shopMenu->objectRef() : ObjectRef()) && !ok) placePlayer();
   Store& store = app().store();

@@ -8,16 +8,21 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "game.h"
 #include "platform/automation/autopilot.h"
 #include "platform/automation/dump.h"
+#include "platform/automation/replay.h"
+#include "platform/automation/run_ledger.h"
 #include "platform/automation/script.h"
 #include "platform/automation/sim_options.h"
 #include "platform/core/app.h"
 #include "platform/store/store.h"
+#include "run/keys.h"
 
 using namespace sk::platform;
 
@@ -60,6 +65,37 @@ void reportVitals(App& app, double time, int runs) {
   std::fprintf(stderr, "%s\n", line.dump().c_str());
 }
 
+// The runs that ended, one JSON line each.
+bool writeRuns(const std::string& path, App& app) {
+  std::ofstream out(path, std::ios::trunc);
+  for (const RunFigures& r : app.shared<RunLedger>().runs())
+    if (r.ended) out << runToJson(r).dump() << "\n";
+  return static_cast<bool>(out);
+}
+
+// What every run writes at its end: the dump, the log, the runs. 0, or the exit status of a failure.
+int finishRun(App& app, const SimOptions& opt, std::ofstream& logOut) {
+  if (!opt.dumpPath.empty() && !writeJson(opt.dumpPath, dumpApp(app))) return bad("cannot write " + opt.dumpPath);
+  if (!opt.runsPath.empty() && !writeRuns(opt.runsPath, app)) return bad("cannot write " + opt.runsPath);
+  if (logOut.is_open()) {
+    for (auto& line : app.log().lines()) logOut << line << "\n";
+  }
+  return 0;
+}
+
+// Plays a replay headless: the app it recorded, the same frames and input.
+int replay(const SimOptions& opt, std::ofstream& logOut) {
+  Replay r;
+  std::string error;
+  if (!Replay::load(opt.replayPath, r, error)) return bad(error);
+  ReplayPlayer player(r);
+  App app(player.config(opt.assets), sk::registerGameClasses);
+  if (!player.begin(app, error)) return bad(error);
+  while (!player.finished() && !app.quitRequested()) player.step(app);
+  player.finish(app);
+  return finishRun(app, opt, logOut);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,6 +108,14 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // A log that cannot be written is found out now, not after the run.
+  std::ofstream logOut;
+  if (!opt.logPath.empty()) {
+    logOut.open(opt.logPath, std::ios::trunc);
+    if (!logOut) return bad("cannot write the log to " + opt.logPath);
+  }
+  if (!opt.replayPath.empty()) return replay(opt, logOut);
+
   AppConfig config;
   config.assetDir = opt.assets;
   config.storePath = opt.storePath;
@@ -80,12 +124,6 @@ int main(int argc, char** argv) {
   config.clockStart = opt.clock;
   Script script;
   if (!opt.scriptPath.empty() && !Script::load(opt.scriptPath, script, error)) return bad(error);
-  // A log that cannot be written is found out now, not after the run.
-  std::ofstream logOut;
-  if (!opt.logPath.empty()) {
-    logOut.open(opt.logPath, std::ios::trunc);
-    if (!logOut) return bad("cannot write the log to " + opt.logPath);
-  }
 
   App app(config, sk::registerGameClasses);
   if (app.store().refused()) {
@@ -98,6 +136,24 @@ int main(int argc, char** argv) {
     if (name.empty()) return bad("no scene given and the build list names no start scene");
     if (!app.loadScene(name)) return bad("unknown scene \"" + name + "\"");
   }
+  if (opt.vehicle >= 0) sk::run::keys::set(app.store(), sk::run::keys::MOLTA_CURRENT_CHARACTER, opt.vehicle);
+
+  // The recording starts before the first frame; it keeps the script as written.
+  std::optional<ReplayRecorder> recorder;
+  if (!opt.recordPath.empty()) {
+    RecorderDef def;
+    def.scene = opt.buildIndex >= 0 ? app.buildList()[static_cast<std::size_t>(opt.buildIndex)]
+                                    : (opt.scene.empty() ? app.startScene() : opt.scene);
+    def.fps = opt.fps;
+    def.autopilot = opt.autopilot;
+    if (!opt.scriptPath.empty()) {
+      std::ifstream in(opt.scriptPath);
+      std::stringstream text;
+      text << in.rdbuf();
+      def.script = parseJson(text.str()).value;
+    }
+    recorder.emplace(app, std::move(def));
+  }
 
   auto dumpTo = [&](const std::string& path) {
     if (!writeJson(path, dumpApp(app))) app.log().write("cannot write the dump to " + path);
@@ -109,7 +165,12 @@ int main(int argc, char** argv) {
   for (long f = 0; f < frames && !app.quitRequested(); ++f) {
     script.applyDue(app, static_cast<double>(f) / fps, dumpTo);
     if (opt.autopilot) autopilot.drive(app);
-    app.frame(1.0 / fps);
+    if (recorder) {
+      recorder->logSeen();
+      recorder->frame();
+    } else {
+      app.frame(1.0 / fps);
+    }
     if (f == 0 && app.sceneName().empty()) {
       for (auto& line : app.log().lines()) std::fprintf(stderr, "%s\n", line.c_str());
       return bad("the scene could not be loaded");
@@ -118,10 +179,14 @@ int main(int argc, char** argv) {
       reportVitals(app, static_cast<double>(f + 1) / fps, autopilot.runsSeen());
   }
   script.applyDue(app, static_cast<double>(frames) / fps, dumpTo);
-  if (!opt.dumpPath.empty() && !writeJson(opt.dumpPath, dumpApp(app))) return bad("cannot write " + opt.dumpPath);
-  if (logOut.is_open()) {
-    for (auto& line : app.log().lines()) logOut << line << "\n";
+  if (recorder) {
+    const RunLedger& ledger = app.shared<RunLedger>();
+    const RunFigures* last = nullptr;
+    for (const RunFigures& r : ledger.runs())
+      if (r.ended) last = &r;
+    if (!recorder->replay(dumpApp(app), last, true).save(opt.recordPath, error)) return bad(error);
   }
+  if (const int status = finishRun(app, opt, logOut)) return status;
   if (const std::string unsaved = app.store().syncForExit(); !unsaved.empty()) {
     std::fprintf(stderr, "skerryrun sim: %s\n", unsaved.c_str());
     return 1;

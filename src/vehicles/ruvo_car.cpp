@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "garage/ruvo_shop.h"
+#include "platform/automation/run_ledger.h"
 #include "platform/core/app.h"
 #include "platform/physics/physics.h"
 #include "platform/presentation/presentation.h"
@@ -149,6 +150,12 @@ void RuvoCar::DetectGround() {
 
 void RuvoCar::onTriggerEnter(Collider& other) {
   const Object& o = other.object();
+  // What ended a run, for the balancing figures: the template of the pursuer that hit last.
+  if (isPlayer() && isPursuerTag(o.tag()) && hurtDelayCount <= 0 && !dead_) {
+    const std::string& name = o.name();
+    const std::size_t clone = name.rfind("(Clone)");
+    app().shared<platform::RunLedger>().hitBy(clone == std::string::npos ? name : name.substr(0, clone));
+  }
   if (o.tag() == "Enemy3" && o.name() == "missile(Clone)" && hurtDelayCount <= 0) hit();
   if (isPursuerTag(o.tag()) && hurtDelayCount <= 0) hit();
 }

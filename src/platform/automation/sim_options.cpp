@@ -10,7 +10,9 @@ namespace sk::platform {
 const char* const kSimUsage =
     "usage: skerryrun sim [--scene NAME|FILE | --build-index N] [--seconds S] [--fps F] [--seed N]\n"
     "                     [--store PATH|:memory:] [--script FILE] [--dump FILE] [--log FILE]\n"
-    "                     [--clock ISO-8601-with-offset] [--assets DIR] [--autopilot] [--report S]\n";
+    "                     [--clock ISO-8601-with-offset] [--assets DIR] [--autopilot] [--report S]\n"
+    "                     [--vehicle N] [--record FILE] [--runs FILE]\n"
+    "       skerryrun sim --replay FILE [--dump FILE] [--log FILE] [--runs FILE] [--assets DIR]\n";
 
 namespace {
 
@@ -38,6 +40,7 @@ bool whole(const std::string& s, std::uint64_t max, std::uint64_t& out) {
 
 std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, std::string& error) {
   SimOptions o;
+  std::vector<std::string> makesRun;  // options a replay brings along itself
   auto fail = [&error](std::string line) {
     error = std::move(line);
     return std::nullopt;
@@ -50,12 +53,15 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
     }
     if (a == "--autopilot") {
       o.autopilot = true;
+      makesRun.push_back(a);
       continue;
     }
     if (i + 1 >= args.size()) return fail("missing value after " + a);
     const std::string& v = args[++i];
     double n = 0;
     std::uint64_t w = 0;
+    if (a != "--dump" && a != "--log" && a != "--assets" && a != "--replay" && a != "--runs" && a != "--report")
+      makesRun.push_back(a);
     if (a == "--scene") {
       if (v.empty()) return fail("--scene takes a scene name or file");
       o.scene = v;
@@ -96,11 +102,25 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
     } else if (a == "--report") {
       if (!number(v, n) || n <= 0 || n > 1e6) return fail("--report takes a number of seconds above 0");
       o.reportEvery = n;
+    } else if (a == "--record") {
+      if (v.empty()) return fail("--record takes a file");
+      o.recordPath = v;
+    } else if (a == "--replay") {
+      if (v.empty()) return fail("--replay takes a replay file");
+      o.replayPath = v;
+    } else if (a == "--runs") {
+      if (v.empty()) return fail("--runs takes a file");
+      o.runsPath = v;
+    } else if (a == "--vehicle") {
+      if (!whole(v, 1000, w)) return fail("--vehicle takes a garage index from 0 to 1000");
+      o.vehicle = static_cast<int>(w);
     } else {
       return fail("unknown argument " + a + " (try --help)");
     }
   }
   if (!o.scene.empty() && o.buildIndex >= 0) return fail("give --scene or --build-index, not both");
+  if (!o.replayPath.empty() && !makesRun.empty())
+    return fail("--replay brings its own run; " + makesRun.front() + " cannot go with it");
   return o;
 }
 

@@ -23,6 +23,10 @@ struct SimOptions {
   std::optional<ClockReading> clock;
   bool autopilot = false;       // a built-in player steers and restarts runs
   double reportEvery = 0;       // > 0: a line of vitals on standard error every this many seconds
+  std::string recordPath;       // write the run as a replay
+  std::string replayPath;       // play a replay instead of the options that make a run
+  std::string runsPath;         // write each ended run's figures, one JSON line each
+  int vehicle = -1;             // >= 0: the garage's vehicle index, stored before the first frame
 };
 
 // Reads the arguments (without the program name). On a bad one, returns nothing and sets `error` to

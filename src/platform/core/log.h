@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <deque>
 #include <string>
+#include <utility>
 
 namespace sk::platform {
 
@@ -19,6 +20,11 @@ class Log {
   std::size_t dropped() const { return dropped_; }
   // Lines also go to this stream as they are written (nullptr: kept only in memory).
   void echoTo(std::FILE* stream) { echo_ = stream; }
+  // Puts back a log as another app had it (a replay starts from the log its recording opened with).
+  void restore(std::deque<std::string> lines, std::size_t dropped) {
+    lines_ = std::move(lines);
+    dropped_ = dropped;
+  }
   bool contains(const std::string& line) const;
   std::size_t count(const std::string& line) const;
 
