@@ -272,6 +272,9 @@ void RuvoGameController::MainMenu() {
   app().setTimeScale(1);
   static_cast<void>(app().loadScene(mainMenuLevelName));
 }
+void RuvoGameController::WatchReplay() {
+  if (isGameOver) app().shared<ReplayRequest>().watch = true;
+}
 void RuvoGameController::Exit() { app().quit(); }
 
 void RuvoGameController::JoyStick() {
@@ -488,6 +491,7 @@ void RuvoGameController::reflect(Reflect<RuvoGameController>& r) {
       .action("Restart", &C::Restart)
       .action("my", &C::my)
       .action("MainMenu", &C::MainMenu)
+      .action("WatchReplay", &C::WatchReplay)
       .action("Exit", &C::Exit)
       .action("JoyStick", &C::JoyStick)
       .action("JoyStick1", &C::JoyStick1)

@@ -132,6 +132,8 @@ class RuvoGameController : public platform::Component {
   void Restart();
   void my();
   void MainMenu();
+  // The game-over screen's "Watch replay": asks the front end to show the run just ended.
+  void WatchReplay();
   void Exit();
   void JoyStick();
   void JoyStick1();

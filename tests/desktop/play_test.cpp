@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include <stb/stb_image.h>
 
 #include "common/fixtures.h"
@@ -48,7 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{{"--store"}, false, "missing value after --store"},
                       OptionCase{{"--screenshot", "a.png"}, false, "--screenshot needs --seconds"},
                       OptionCase{{"--seconds", "3"}, false, "--seconds and --script go with --screenshot"},
-                      OptionCase{{"--screenshot", "a.png", "--seconds", "-1"}, false, "--seconds takes"}),
+                      OptionCase{{"--screenshot", "a.png", "--seconds", "-1"}, false, "--seconds takes"},
+                      OptionCase{{"--replay", "last-run.json"}, true, ""},
+                      OptionCase{{"--replay", "last-run.json", "--seed", "4"}, false, "--replay brings its own run"}),
                          [](const auto& info) {
       std::string words;
       for (const std::string& a : info.param.args) words += a + " ";
@@ -153,6 +157,47 @@ TEST_F(Screenshots, RunningGameShowsWorldHudAndCarAndPauseDiffers) {
   for (std::size_t i = 0; i < run.rgb.size(); i += 3)
     if (std::abs(run.rgb[i] - pause.rgb[i]) + std::abs(run.rgb[i + 1] - pause.rgb[i + 1]) > 40) ++differing;
   EXPECT_GT(differing, run.rgb.size() / 3 / 20) << "the pause screen looks like the running game";
+}
+
+// A run played in the window to its game-over screen leaves the last and the best run beside the
+// store; sim plays the last back to the dump it ended with, and the window shows it again.
+TEST_F(Screenshots, AnEndedRunIsKeptAsAReplayThatSimAndTheWindowPlayBack) {
+  const std::string script = R"js([{"at": 0.5, "do": "click", "path": "Canvasmenu/StartPanel/Start"},
+      {"at": 2.0, "do": "call", "path": "PlayerCar(Clone)", "component": "RuvoCar", "action": "ChangeHealth", "arg": -1000.0},
+      {"at": 8.0, "do": "click", "path": "Countdown1/Offer/Close"}])js";
+  dir_.write("script.json", script);
+  const std::string xvfb = "ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1280x720x24' ";
+  std::string out;
+  ASSERT_EQ(runCommand(xvfb + playBinary() + " --store " + dir_.file("settings.db") + " --mute --seed 5 --scene RuvoGame" +
+                           " --screenshot " + dir_.file("end.png") + " --seconds 9 --script " + dir_.file("script.json"),
+                       &out),
+            0)
+      << out;
+  const nlohmann::json last = readJson(dir_.file("last-run.json"));
+  ASSERT_TRUE(last.is_object()) << "no last-run.json beside the store";
+  EXPECT_EQ(readJson(dir_.file("best-run.json")), last);  // the first run is the best so far
+  EXPECT_EQ(last["ads"]["kind"], "desktop");
+  ASSERT_TRUE(last["run"].is_object());
+  EXPECT_EQ(last["run"]["endedBy"], "");  // no pursuer hit it
+
+  ASSERT_EQ(runSim("--replay " + dir_.file("last-run.json") + " --dump " + dir_.file("again.json"), &out), 0) << out;
+  EXPECT_EQ(readJson(dir_.file("again.json")), last["dump"]);
+  EXPECT_EQ(last["dump"]["ui"]["screen"], "gameOverCanvas");
+
+  ASSERT_EQ(runCommand(xvfb + playBinary() + " --mute --replay " + dir_.file("last-run.json") + " --screenshot " +
+                           dir_.file("watched.png") + " --seconds 2",
+                       &out),
+            0)
+      << out;
+  const Picture watched = load(dir_.file("watched.png"));
+  ASSERT_EQ(watched.w, 1280);
+  std::set<int> colours;
+  for (int y = 0; y < watched.h; y += 4)
+    for (int x = 0; x < watched.w; x += 4) {
+      const glm::ivec3 c = watched.at(x, y);
+      colours.insert((c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3));
+    }
+  EXPECT_GT(colours.size(), 200u) << "the replay shows a nearly blank picture";
 }
 
 }  // namespace

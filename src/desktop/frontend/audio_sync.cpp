@@ -27,8 +27,10 @@ void AudioSync::update(p::App& app) {
     }
     // A single play that came to its end reads as stopped in the engine too.
     if (wants && v.playing && v.playCount == src->playCount() && !src->loop && !out_.isPlaying(v.source) &&
-        !out_.silent())
-      src->markFinished();
+        !out_.silent()) {
+      if (finished_) finished_(*src);
+      else src->markFinished();
+    }
     v.playing = wants;
     v.playCount = src->playCount();
   }
@@ -53,6 +55,12 @@ void AudioSync::update(p::App& app) {
       ++it;
     }
   }
+  out_.update();
+}
+
+void AudioSync::stopAll() {
+  for (auto& [key, v] : voices_) out_.destroySource(v.source);
+  voices_.clear();
   out_.update();
 }
 

@@ -3,20 +3,28 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
+#include <utility>
 
 #include "desktop/audio/audio_out.h"
 
 namespace sk::platform {
 class App;
-}
+class AudioSource;
+}  // namespace sk::platform
 
 namespace sk::desktop {
 
 class AudioSync {
  public:
-  explicit AudioSync(AudioOut& out) : out_(out) {}
+  // The device finishing a clip changes what the engine reads, so a recording session hands that on
+  // through `finished` (default: the source is marked finished).
+  using Finished = std::function<void(platform::AudioSource&)>;
+  explicit AudioSync(AudioOut& out, Finished finished = {}) : out_(out), finished_(std::move(finished)) {}
   void update(platform::App& app);
+  // Stops every voice it started (a replay's sounds, when watching ends).
+  void stopAll();
 
  private:
   struct Voice {
@@ -26,6 +34,7 @@ class AudioSync {
     std::uint64_t seenFrame = 0;
   };
   AudioOut& out_;
+  Finished finished_;
   std::unordered_map<std::uint64_t, Voice> voices_;  // by the engine source's slot and generation
 };
 

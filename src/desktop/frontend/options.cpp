@@ -20,7 +20,8 @@ const char* const kPlayUsage =
     "  --screenshot FILE     with --seconds: run that long, save a PNG of the last frame, quit\n"
     "  --seconds S           how long a screenshot run lasts (game frames at 30 per second)\n"
     "  --script FILE         scripted input for a screenshot run (see docs/automation.md)\n"
-    "  --seed N              the random seed\n";
+    "  --seed N              the random seed\n"
+    "  --replay FILE         show a recorded run (last-run.json, best-run.json in the data folder)\n";
 
 namespace {
 bool number(const std::string& s, double& out) {
@@ -68,6 +69,8 @@ std::optional<PlayOptions> parsePlayOptions(const std::vector<std::string>& args
       if (!value(o.scene)) return std::nullopt;
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return std::nullopt;
+    } else if (a == "--replay") {
+      if (!value(o.replay)) return std::nullopt;
     } else if (a == "--script") {
       if (!value(o.script)) return std::nullopt;
     } else if (a == "--seconds") {
@@ -91,6 +94,10 @@ std::optional<PlayOptions> parsePlayOptions(const std::vector<std::string>& args
   }
   if (!o.screenshot.empty() && o.seconds <= 0) {
     error = "--screenshot needs --seconds";
+    return std::nullopt;
+  }
+  if (!o.replay.empty() && (!o.script.empty() || !o.scene.empty() || o.seed != 0)) {
+    error = "--replay brings its own run; it goes without --script, --scene and --seed";
     return std::nullopt;
   }
   if (o.screenshot.empty() && (o.seconds > 0 || !o.script.empty())) {

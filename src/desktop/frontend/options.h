@@ -21,6 +21,7 @@ struct PlayOptions {
   std::string script;
   std::uint64_t seed = 0;  // 0: from the clock
   bool mute = false;
+  std::string replay;      // show this replay instead of playing
 };
 
 // Reads the arguments (without the program name). On a bad one, returns nothing and sets `error` to

@@ -76,6 +76,11 @@ void applyTaped(App& app, const Json& s) {
   } else if (what == "clock") {
     ClockReading r;
     if (auto* clock = dynamic_cast<FixedClock*>(&app.clock()); clock && parseIsoClock(s["value"], r)) clock->set(r);
+  } else if (what == "soundEnded") {
+    const std::uint64_t id = s["id"].get<std::uint64_t>();
+    for (auto& o : app.objects())
+      if (o->id() == id)
+        if (auto* source = o->getComponent<AudioSource>()) source->markFinished();
   } else if (what == "log") {
     app.log().write(s["line"].get<std::string>());
   }
@@ -337,6 +342,11 @@ void ReplayRecorder::setClock(const ClockReading& reading) {
   if (!clock) return;
   clock->set(reading);
   tape({{"do", "clock"}, {"value", formatIsoClock(reading)}});
+}
+
+void ReplayRecorder::soundEnded(AudioSource& source) {
+  source.markFinished();
+  tape({{"do", "soundEnded"}, {"id", source.object().id()}});
 }
 
 void ReplayRecorder::logSeen() { logSeen_ = logTotal(); }

@@ -22,6 +22,7 @@
 #include "platform/automation/script.h"
 #include "platform/core/app.h"
 #include "platform/core/clock.h"
+#include "platform/presentation/presentation.h"
 #include "platform/web/json.h"
 
 namespace sk::platform {
@@ -85,8 +86,11 @@ class ReplayRecorder {
   void adClosed();  // the viewer closed the desktop advertisement
   void setInt(const std::string& key, int value);  // a store write of the front end's own
   void setClock(const ClockReading& reading);     // the device clock moved to the machine's
-  // Log lines written since the last frame up to now come again in a replay by the same code (a
-  // script's, an autopilot's), so they are not taped.
+  void soundEnded(AudioSource& source);           // the sound device finished a source's clip
+  // Tapes the log lines written since the last frame (or the last call) up to now: the front end's.
+  void tapeLog();
+  // Log lines written since then come again in a replay by the same code (a script's, an
+  // autopilot's), so they are not taped.
   void logSeen();
 
   // Runs one app frame: 1 / fps, or `seconds` rounded to whole microseconds.
@@ -97,7 +101,6 @@ class ReplayRecorder {
 
  private:
   void tape(Json step);
-  void tapeLog();
   std::size_t logTotal() const;
 
   App& app_;

@@ -68,4 +68,10 @@ class RunLedger {
   std::string lastHit_;
 };
 
+// The game-over screen's "Watch replay" sets `watch`; a front end that can show the run does and
+// clears it (elsewhere it only stands set).
+struct ReplayRequest {
+  bool watch = false;
+};
+
 }  // namespace sk::platform
