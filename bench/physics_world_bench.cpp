@@ -68,9 +68,11 @@ struct Scene {
   }
 };
 
-// Ours: one object with a box collider per cube.
+// Ours: one object with a box collider per cube. Every component class is registered, as the engine
+// expects (and so it knows that neither class has updates to run).
 struct Ours {
-  std::unique_ptr<App> app = std::make_unique<App>(AppConfig{.loadTemplates = false});
+  std::unique_ptr<App> app = std::make_unique<App>(
+      AppConfig{.loadTemplates = false}, [](ClassRegistry& r) { r.add<ContactCount>("ContactCount"); });
   std::vector<Object*> objects;
   Ours(const Scene& scene, bool allTriggers, bool counted) {
     ContactCount::live = 0;

@@ -66,6 +66,12 @@ void App::setShare(std::unique_ptr<ShareBridge> s) { share_ = std::move(s); }
 
 void App::removeSystem(FrameSystem* s) { systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end()); }
 
+void App::takeMovedObjects(std::vector<Object*>& out) {
+  out.clear();
+  out.swap(moved_);
+  for (Object* o : out) o->moved_ = false;
+}
+
 // --- the frame ----------------------------------------------------------------------------------
 
 void App::frame(double realFrameTime) {
@@ -134,19 +140,29 @@ void App::refreshRunnable(Component& c) {
   c.internal_.runnable = c.internal_.started && !c.internal_.dying && c.enabled() && c.internal_.object->shown_;
 }
 
+void App::addBehaviour(Component& c) {
+  behaviours_.push_back(&c);
+  const unsigned hooks = c.internal_.cls ? c.internal_.cls->hooks : kAllHooks;
+  if (hooks & (kHookUpdate | kHookLateUpdate)) updaters_.push_back(&c);
+  Object& o = *c.internal_.object;
+  if ((o.hooks_ | hooks) == o.hooks_) return;
+  o.hooks_ |= hooks;
+  for (FrameSystem* s : systems_) s->hooksAdded(o);
+}
+
 void App::runUpdates() {
   // Components added during the pass are not started yet, so the fixed count loses nothing.
-  const std::size_t n = behaviours_.size();
+  const std::size_t n = updaters_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = behaviours_[i];
+    Component* c = updaters_[i];
     if (c->internal_.runnable) c->onUpdate();
   }
 }
 
 void App::runLateUpdates() {
-  const std::size_t n = behaviours_.size();
+  const std::size_t n = updaters_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = behaviours_[i];
+    Component* c = updaters_[i];
     if (c->internal_.runnable) c->onLateUpdate();
   }
 }

@@ -179,6 +179,10 @@ class App {
   const std::vector<AdEvent>& adEvents() const { return adEvents_; }
   void addSystem(FrameSystem* s) { systems_.push_back(s); }
   void removeSystem(FrameSystem* s);
+  // The live objects whose own transform was set since the last call, each once, in the order of
+  // their first change (a moved parent stands for its whole subtree). Physics reads poses from these
+  // alone, so that a still object costs it nothing.
+  void takeMovedObjects(std::vector<Object*>& out);
 
   // Values that one class shares across its instances for the length of this app run.
   template <class T>
@@ -241,6 +245,7 @@ class App {
   Component* componentAt(std::uint32_t index, std::uint32_t generation) const;
   Component::Internal::ActionSchedules* schedulesOf(const Component& c, int actionId, bool create);
   void refreshRunnable(Component& c);
+  void addBehaviour(Component& c);
   void readBuildList();
   void dropTemplate(Object* root);
 
@@ -267,8 +272,10 @@ class App {
   std::unordered_map<std::string, std::vector<Object*>> byTag_;
   std::vector<std::unique_ptr<Object>> templates_;  // template trees, each node owned here
   std::vector<Component*> behaviours_;              // components of live objects, creation order
+  std::vector<Component*> updaters_;                // those of them whose class has updates of its own
   std::vector<Component*> startQueue_;
   std::vector<Object*> removals_;
+  std::vector<Object*> moved_;  // see takeMovedObjects; removed objects leave it
   std::uint64_t nextSerial_ = 1;
   bool inRemoval_ = false;
 

@@ -16,7 +16,7 @@ void App::makeLive(std::vector<std::unique_ptr<Object>>& tree, bool runCallbacks
     o->template_ = false;
     order.push_back(o.get());
     byTag_[o->tag_].push_back(o.get());
-    for (auto& c : o->components_) behaviours_.push_back(c.get());
+    for (auto& c : o->components_) addBehaviour(*c);
     objects_.push_back(std::move(o));
   }
   tree.clear();
@@ -170,9 +170,12 @@ void App::removeBatch(std::vector<Object*> batch) {
   }
   auto isDying = [](Component* c) { return c->internal_.dying; };
   behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), isDying), behaviours_.end());
+  updaters_.erase(std::remove_if(updaters_.begin(), updaters_.end(), isDying), updaters_.end());
   startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), isDying), startQueue_.end());
   removals_.erase(std::remove_if(removals_.begin(), removals_.end(), [&](Object* o) { return inBatch.count(o) > 0; }),
                   removals_.end());
+  if (std::any_of(batch.begin(), batch.end(), [](Object* o) { return o->moved_; }))
+    std::erase_if(moved_, [&](Object* o) { return inBatch.count(o) > 0; });
   for (Object* o : batch) {
     for (auto& c : o->components_) slots_.release(c->slot_.index);
     slots_.release(o->slot_.index);

@@ -51,7 +51,7 @@ void App::attachComponent(Object& o, Component& c) {
   assert(c.internal_.cls && "component class not registered");
   c.slot_ = {&slots_, slots_.acquire(&c)};
   if (!o.live_) return;
-  behaviours_.push_back(&c);
+  addBehaviour(c);
   if (o.shown_) runCreateCallbacks(c);
 }
 

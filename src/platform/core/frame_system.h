@@ -14,6 +14,8 @@ class FrameSystem {
   virtual void fixedStep(float /*dt*/) {}
   virtual void afterStarts() {}  // frame step 5: pointer clicks
   virtual void objectsRemoved(const std::vector<Object*>& /*batch*/) {}
+  // A live object gained a component with callbacks (Object::hooks) none of its others had.
+  virtual void hooksAdded(Object& /*o*/) {}
 };
 
 }  // namespace sk::platform

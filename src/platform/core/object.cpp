@@ -27,6 +27,11 @@ void Object::refreshShown(bool parentShown) {
   for (Object* c : children_) c->refreshShown(shown_);
 }
 
+void Object::markMovedSlow() {
+  moved_ = true;
+  app_->moved_.push_back(this);
+}
+
 void Object::destroy(float delay) { app_->destroy(*this, delay); }
 
 bool Object::dying() const { return removeAt_ >= 0 && app_->removalDue(removeAt_); }
@@ -70,11 +75,13 @@ Vec3 Object::inverseTransformPoint(Vec3 world) const {
 
 void Object::setPosition(Vec3 world) {
   localPosition_ = parent_ ? parent_->inverseTransformPoint(world) : world;
+  markMoved();
 }
 
 void Object::setRotation(Quat world) {
   world = glm::normalize(world);
   localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+  markMoved();
 }
 
 void Object::translate(Vec3 d, Space space) {
@@ -83,10 +90,12 @@ void Object::translate(Vec3 d, Space space) {
 
 void Object::rotate(Vec3 euler, Space space) {
   const Quat q = quatFromEuler(euler);
-  if (space == Space::Self)
+  if (space == Space::Self) {
     localRotation_ = glm::normalize(localRotation_ * q);
-  else
+    markMoved();
+  } else {
     setRotation(q * rotation());
+  }
 }
 
 void Object::lookAt(Vec3 target, Vec3 up) {
@@ -118,6 +127,7 @@ void Object::setParent(Object* parent, bool keepWorld) {
     auto safeDiv = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
     localScale_ = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
   }
+  markMoved();  // its world placement now follows another chain
   if (live_) app_->objectShownChanged(*this);
 }
 

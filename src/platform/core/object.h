@@ -53,14 +53,28 @@ class Object {
   bool survivesSceneLoad() const { return survives_; }
 
   // --- transform ---
+  // Every setter marks the object moved (see App::takeMovedObjects), so that physics looks only at
+  // what moved since its last step.
   Vec3 localPosition() const { return localPosition_; }
-  void setLocalPosition(Vec3 p) { localPosition_ = p; }
+  void setLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    markMoved();
+  }
   Quat localRotation() const { return localRotation_; }
-  void setLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
+  void setLocalRotation(Quat q) {
+    localRotation_ = glm::normalize(q);
+    markMoved();
+  }
   Vec3 localScale() const { return localScale_; }
-  void setLocalScale(Vec3 s) { localScale_ = s; }
+  void setLocalScale(Vec3 s) {
+    localScale_ = s;
+    markMoved();
+  }
   Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
-  void setLocalEulerAngles(Vec3 e) { localRotation_ = quatFromEuler(e); }
+  void setLocalEulerAngles(Vec3 e) {
+    localRotation_ = quatFromEuler(e);
+    markMoved();
+  }
 
   Vec3 position() const;
   void setPosition(Vec3 world);
@@ -97,6 +111,8 @@ class Object {
 
   // --- components ---
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // The callbacks (ComponentHook bits) that its live components have of their own.
+  unsigned hooks() const { return hooks_; }
   template <class T>
   T* getComponent() const {
     for (auto& c : components_)
@@ -138,6 +154,11 @@ class Object {
   friend class SceneBuilder;
   explicit Object(App& app, std::string name) : app_(&app), name_(std::move(name)) {}
   void refreshShown(bool parentShown);
+  // Puts a live object on the app's list of moved objects, once until the list is taken.
+  void markMoved() {
+    if (!moved_ && live_) markMovedSlow();
+  }
+  void markMovedSlow();
 
   App* app_;
   SlotInfo slot_;
@@ -150,6 +171,8 @@ class Object {
   bool staged_ = false;  // built by a loader, not yet live
   bool survives_ = false;
   bool live_ = false;    // in the app's object list
+  bool moved_ = false;   // on the app's list of moved objects
+  unsigned hooks_ = 0;
   double removeAt_ = -1;
   std::uint64_t serial_ = 0;
   Vec3 localPosition_{0, 0, 0};

@@ -214,6 +214,16 @@ bool valueToBool(const Value& v);
 template <class T>
 class Reflect;
 
+// Callbacks a component class may have of its own.
+enum ComponentHook : unsigned {
+  kHookUpdate = 1,
+  kHookLateUpdate = 2,
+  kHookTriggerEnter = 4,
+  kHookTriggerStay = 8,
+  kHookTriggerExit = 16,
+  kAllHooks = 31,
+};
+
 class ClassInfo {
  public:
   std::string name;
@@ -222,6 +232,9 @@ class ClassInfo {
   std::function<std::unique_ptr<Component>(const Component&)> clone;
   std::vector<FieldInfo> fields;
   std::vector<ActionInfo> actions;
+  // The callbacks the class has of its own (ComponentHook bits): the frame's passes and the
+  // contact events skip a component whose class would only run the empty default.
+  unsigned hooks = kAllHooks;
 
   // -1 when the class lacks it.
   int actionId(std::string_view n) const {
@@ -395,6 +408,37 @@ struct Codec<Binding> {
 Value valueFromJson(const Json& v);
 Json valueToJson(const Value& v);
 
+// Whether T (or a class between it and Component) declares the callback. One declared out of reach
+// counts as its own.
+template <class T>
+constexpr unsigned ownedHooks() {
+  using Plain = void (Component::*)();
+  using Contact = void (Component::*)(Collider&);
+  auto bit = [](bool inherited, ComponentHook hook) { return inherited ? 0u : static_cast<unsigned>(hook); };
+  unsigned h = 0;
+  if constexpr (requires { &T::onUpdate; })
+    h |= bit(std::is_same_v<decltype(&T::onUpdate), Plain>, kHookUpdate);
+  else
+    h |= kHookUpdate;
+  if constexpr (requires { &T::onLateUpdate; })
+    h |= bit(std::is_same_v<decltype(&T::onLateUpdate), Plain>, kHookLateUpdate);
+  else
+    h |= kHookLateUpdate;
+  if constexpr (requires { &T::onTriggerEnter; })
+    h |= bit(std::is_same_v<decltype(&T::onTriggerEnter), Contact>, kHookTriggerEnter);
+  else
+    h |= kHookTriggerEnter;
+  if constexpr (requires { &T::onTriggerStay; })
+    h |= bit(std::is_same_v<decltype(&T::onTriggerStay), Contact>, kHookTriggerStay);
+  else
+    h |= kHookTriggerStay;
+  if constexpr (requires { &T::onTriggerExit; })
+    h |= bit(std::is_same_v<decltype(&T::onTriggerExit), Contact>, kHookTriggerExit);
+  else
+    h |= kHookTriggerExit;
+  return h;
+}
+
 // All component classes of one app, by name and by type.
 class ClassRegistry {
  public:
@@ -403,6 +447,7 @@ class ClassRegistry {
     auto info = std::make_unique<ClassInfo>();
     info->name = std::move(name);
     info->type = typeid(T);
+    info->hooks = ownedHooks<T>();
     info->create = [] { return std::unique_ptr<Component>(new T()); };
     info->clone = [](const Component& c) { return std::unique_ptr<Component>(new T(static_cast<const T&>(c))); };
     if constexpr (requires(Reflect<T>& r) { T::reflect(r); }) {

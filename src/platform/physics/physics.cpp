@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "platform/core/app.h"
 #include "platform/physics/dynamic_tree.h"
@@ -59,36 +60,40 @@ class PhysicsWorld final : public FrameSystem {
 
   void fixedStep(float dt) override {
     ++step_;
+    ++stats_.steps;
     moveBodies(dt);
     sync(step_);
     findContacts();
   }
 
-  // Brings the tree up to date with the transforms as they are now. A collider found moved is tested
-  // for contacts in step `testAt`: a ray cast between steps syncs for the next one, so that a move it
-  // picks up is not lost to the step that comes after (which then sees the pose as unchanged).
+  // Brings the tree up to date with the transforms as they are now. Only colliders on objects marked
+  // moved since the last sync (or below one), and those whose numbers were set, are looked at. A
+  // collider found moved is tested for contacts in step `testAt`: a ray cast between steps syncs for
+  // the next one, so that a move it picks up is not lost to the step that comes after (which then
+  // sees the pose as unchanged).
   void sync(std::uint64_t testAt) {
-    for (Entry& e : entries_) {
-      Collider* c = e.collider.get();
-      if (!c) continue;
-      const Pose p = poseOf(c->object());
-      const Collider::Params params = c->params();
-      if (samePose(p, e.pose) && params == e.params) continue;
-      e.params = params;
-      const Vec3 displacement = p.position - e.pose.position;
-      e.pose = p;
-      e.shape = c->worldShape();
-      const Aabb box = boundsOf(e.shape);
-      if (!finite(box)) continue;  // a broken transform keeps the collider where it last was
-      // Re-inserted (and so reported with new pairs) only when it leaves its fat box.
-      const std::size_t i = static_cast<std::size_t>(&e - entries_.data());
-      if (tree_.move(e.proxy, box, finite(displacement) ? displacement : Vec3(0))) refitAt_[i] = testAt;
-      movedAt_[i] = testAt;
-    }
+    app_.takeMovedObjects(movedObjects_);
+    for (Object* o : movedObjects_) collectBelow(*o);
+    // In entry order, as a visit of every collider would go, so that the tree comes out the same.
+    std::sort(dirty_.begin(), dirty_.end());
+    dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
+    for (const int i : dirty_) resync(static_cast<std::size_t>(i), testAt);
+    dirty_.clear();
+  }
+
+  // The collider's numbers were set in code.
+  void shapeChanged(int entry) { dirty_.push_back(entry); }
+
+  const PhysicsStats& stats() const { return stats_; }
+
+  void hooksAdded(Object& o) override {
+    if (auto it = firstOnObject_.find(&o); it != firstOnObject_.end())
+      for (int i = it->second - 1; i >= 0; i = entries_[static_cast<std::size_t>(i)].nextOnObject)
+        entries_[static_cast<std::size_t>(i)].hooks = o.hooks();
   }
 
   void add(Collider& c) {
-    if (byComponent_.count(c.slotInfo().index)) return;
+    if (c.entry_ >= 0) return;
     int index;
     if (!freeEntries_.empty()) {
       index = freeEntries_.back();
@@ -101,8 +106,12 @@ class PhysicsWorld final : public FrameSystem {
     e.collider = Ref<Collider>(&c);
     e.object = c.object().ref();
     e.pose = poseOf(c.object());
-    e.params = c.params();
     e.shape = c.worldShape();
+    e.params = c.params();
+    e.hooks = c.object().hooks();
+    int& first = firstOnObject_[&c.object()];
+    e.nextOnObject = first == 0 ? -1 : first - 1;
+    first = index + 1;
     Aabb box = boundsOf(e.shape);
     if (!finite(box)) {
       app_.log().write("collider on \"" + c.object().path() + "\" has a broken transform; it is placed at the origin");
@@ -115,17 +124,18 @@ class PhysicsWorld final : public FrameSystem {
       refitAt_.resize(entries_.size(), 0);
     }
     movedAt_[static_cast<std::size_t>(index)] = refitAt_[static_cast<std::size_t>(index)] = step_ + 1;
-    byComponent_[c.slotInfo().index] = index;
+    c.entry_ = index;
   }
 
   // Ends the collider's contacts without a leave.
   void remove(Collider& c) {
-    auto it = byComponent_.find(c.slotInfo().index);
-    if (it == byComponent_.end()) return;
-    const int index = it->second;
-    byComponent_.erase(it);
+    if (c.entry_ < 0) return;
+    const int index = c.entry_;
+    c.entry_ = -1;
     Entry& e = entries_[static_cast<std::size_t>(index)];
     if (e.proxy != kNullProxy) tree_.remove(e.proxy);
+    unlinkFromObject(c.object(), index);
+    // A pending look at it would find the entry empty, or a later collider in it: both harmless.
     // Its contacts end without a leave.
     std::erase_if(candidates_, [index](const Candidate& c) { return c.key.first == index || c.key.second == index; });
     e = Entry{};
@@ -183,7 +193,58 @@ class PhysicsWorld final : public FrameSystem {
     Pose pose;
     Shape shape;
     Collider::Params params{};
+    int nextOnObject = -1;  // the next entry of a collider on the same object
+    unsigned hooks = 0;     // its object's, kept up to date by hooksAdded
   };
+
+  // The entries of the colliders on `o` and on everything below it.
+  void collectBelow(const Object& o) {
+    if (auto it = firstOnObject_.find(&o); it != firstOnObject_.end())
+      for (int i = it->second - 1; i >= 0; i = entries_[static_cast<std::size_t>(i)].nextOnObject) dirty_.push_back(i);
+    for (std::size_t k = 0; k < o.childCount(); ++k) collectBelow(*o.child(k));
+  }
+
+  void unlinkFromObject(const Object& o, int index) {
+    auto it = firstOnObject_.find(&o);
+    if (it == firstOnObject_.end()) return;
+    const int next = entries_[static_cast<std::size_t>(index)].nextOnObject;
+    if (it->second - 1 == index) {
+      if (next < 0)
+        firstOnObject_.erase(it);
+      else
+        it->second = next + 1;
+      return;
+    }
+    for (int i = it->second - 1; i >= 0; i = entries_[static_cast<std::size_t>(i)].nextOnObject) {
+      int& link = entries_[static_cast<std::size_t>(i)].nextOnObject;
+      if (link == index) {
+        link = next;
+        return;
+      }
+    }
+  }
+
+  void resync(std::size_t i, std::uint64_t testAt) {
+    Entry& e = entries_[i];
+    Collider* c = e.collider.get();
+    if (!c) return;
+    ++stats_.posesRead;
+    const Pose p = poseOf(c->object());
+    const Collider::Params params = c->params();
+    if (samePose(p, e.pose) && params == e.params) return;
+    e.params = params;
+    const Vec3 displacement = p.position - e.pose.position;
+    e.pose = p;
+    e.shape = c->worldShape();
+    const Aabb box = boundsOf(e.shape);
+    if (!finite(box)) return;  // a broken transform keeps the collider where it last was
+    // Re-inserted (and so reported with new pairs) only when it leaves its fat box.
+    if (tree_.move(e.proxy, box, finite(displacement) ? displacement : Vec3(0))) {
+      refitAt_[i] = testAt;
+      ++stats_.reinserted;
+    }
+    movedAt_[i] = testAt;
+  }
   using Key = std::pair<int, int>;  // entry indices, first < second
   enum class Event { Enter, Stay, Exit };
   struct Candidate {
@@ -224,10 +285,14 @@ class PhysicsWorld final : public FrameSystem {
       if (a > b) std::swap(a, b);
       fresh_.push_back({{a, b}, false});
     }
-    std::sort(fresh_.begin(), fresh_.end(), [](auto& x, auto& y) { return x.key < y.key; });
     merged_.clear();
-    std::merge(candidates_.begin(), candidates_.end(), fresh_.begin(), fresh_.end(), std::back_inserter(merged_),
-               [](auto& x, auto& y) { return x.key < y.key; });
+    if (fresh_.empty()) {
+      merged_.swap(candidates_);  // the common still step: nothing new to merge
+    } else {
+      std::sort(fresh_.begin(), fresh_.end(), [](auto& x, auto& y) { return x.key < y.key; });
+      std::merge(candidates_.begin(), candidates_.end(), fresh_.begin(), fresh_.end(), std::back_inserter(merged_),
+                 [](auto& x, auto& y) { return x.key < y.key; });
+    }
     candidates_.clear();
     events_.clear();
     for (std::size_t i = 0; i < merged_.size(); ++i) {
@@ -256,7 +321,9 @@ class PhysicsWorld final : public FrameSystem {
         if (!now && c.touching) events_.push_back({c.key, Event::Exit, ea.collider, eb.collider});
         c.touching = now;
       }
-      if (c.touching) events_.push_back({c.key, Event::Stay, ea.collider, eb.collider});
+      // Stay goes out every step of a contact, so it is only queued where a component listens.
+      if (c.touching && ((ea.hooks | eb.hooks) & kHookTriggerStay))
+        events_.push_back({c.key, Event::Stay, ea.collider, eb.collider});
       candidates_.push_back(c);
     }
     // Delivered from a copy: handlers may end contacts (removing candidates) as they run; an event
@@ -280,10 +347,13 @@ class PhysicsWorld final : public FrameSystem {
   void send(ObjectRef target, Ref<Collider> other, Event ev) {
     Object* o = target.get();
     if (!o || o->dying() || !o->shown()) return;
+    const unsigned hook = ev == Event::Enter ? kHookTriggerEnter : ev == Event::Stay ? kHookTriggerStay : kHookTriggerExit;
     for (std::size_t i = 0; i < o->components().size(); ++i) {
+      Component& comp = *o->components()[i];
+      // Most components (colliders, meshes) have no contact callbacks: nothing to call.
+      if (const ClassInfo* cls = comp.classOrNull(); cls && !(cls->hooks & hook)) continue;
       Collider* c = other.get();
       if (!c || c->object().dying()) return;
-      Component& comp = *o->components()[i];
       if (!comp.enabled() || !o->shown()) continue;
       switch (ev) {
         case Event::Enter: comp.onTriggerEnter(*c); break;
@@ -297,7 +367,6 @@ class PhysicsWorld final : public FrameSystem {
   DynamicTree tree_;
   std::vector<Entry> entries_;
   std::vector<int> freeEntries_;
-  std::map<std::uint32_t, int> byComponent_;  // collider slot → entry
   std::vector<Candidate> candidates_;  // sorted by key
   // Per entry, the last step in which it moved and in which its fat box changed.
   std::vector<std::uint64_t> movedAt_, refitAt_;
@@ -305,6 +374,11 @@ class PhysicsWorld final : public FrameSystem {
   std::vector<PendingEvent> events_;
   std::vector<ProxyPair> pairs_;
   std::vector<Ref<Rigidbody>> bodies_;
+  // Collider entries by object, as 1 + the first entry's index (the rest chained through the entries).
+  std::unordered_map<const Object*, int> firstOnObject_;
+  std::vector<Object*> movedObjects_;
+  std::vector<int> dirty_;  // entries to look at in the next sync
+  PhysicsStats stats_;
   std::uint64_t syncedFrame_ = ~0ull;
   std::uint64_t step_ = 0;
 };
@@ -335,7 +409,12 @@ void installPhysics(App& app) { worldOf(app); }
 
 RaycastHit raycast(App& app, const RayDef& ray) { return worldOf(app).raycast(ray); }
 
+PhysicsStats physicsStats(App& app) { return worldOf(app).stats(); }
+
 void Collider::onEnable() { worldOf(app()).add(*this); }
+void Collider::shapeChanged() {
+  if (entry_ >= 0) worldOf(app()).shapeChanged(entry_);
+}
 void Collider::onDisable() { worldOf(app()).remove(*this); }
 void Rigidbody::onEnable() { worldOf(app()).addBody(*this); }
 void Rigidbody::onDisable() { worldOf(app()).removeBody(*this); }

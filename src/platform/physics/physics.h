@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <limits>
 
 #include "platform/core/component.h"
@@ -21,46 +22,111 @@ namespace sk::platform {
 
 class App;
 
+class Collider;
+
+// One of a collider's own numbers (centre, size, radius, height, axis). Setting it tells the physics,
+// which otherwise never looks at a collider whose object stays still. Reads as the plain value.
+template <class T>
+class ShapeValue {
+ public:
+  ShapeValue(Collider& owner, T value) : owner_(&owner), value_(value) {}
+  // A copied collider makes its own, owned by itself (see the colliders' copy constructors).
+  ShapeValue(const ShapeValue&) = delete;
+  ShapeValue& operator=(const ShapeValue& o) { return *this = o.value_; }
+  ShapeValue& operator=(const T& value);
+  operator const T&() const { return value_; }
+  const T& get() const { return value_; }
+
+ private:
+  Collider* owner_;
+  T value_;
+};
+
 class Collider : public Component {
  public:
   bool isTrigger = false;
   // The collider in world space, from its object's current transform.
   virtual Shape worldShape() const = 0;
-  // The collider's own numbers (center, sizes, axis), so that a change made in code is seen.
+  // The collider's own numbers (centre, sizes, axis).
   using Params = std::array<float, 8>;
   virtual Params params() const = 0;
   // Enabled on a shown object: in the physics world.
   void onEnable() override;
   void onDisable() override;
+
+ protected:
+  Collider() = default;
+  Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger) {}
+
+ private:
+  template <class>
+  friend class ShapeValue;
+  friend class PhysicsWorld;
+  void shapeChanged();
+  int entry_ = -1;  // its place in the physics world, while it is in it
+};
+
+template <class T>
+ShapeValue<T>& ShapeValue<T>::operator=(const T& value) {
+  value_ = value;
+  owner_->shapeChanged();
+  return *this;
+}
+
+// Scene files and dumps see a shape value as its plain value.
+template <class T>
+struct Codec<ShapeValue<T>> {
+  static bool read(const Json& v, ShapeValue<T>& out, LoadContext& ctx, std::string& err) {
+    T value = out.get();
+    if (!Codec<T>::read(v, value, ctx, err)) return false;
+    out = value;
+    return true;
+  }
+  static void write(const ShapeValue<T>& v, Json& out) { Codec<T>::write(v.get(), out); }
 };
 
 class BoxCollider final : public Collider {
  public:
-  Vec3 center{0.0f};
-  Vec3 size{1.0f};
+  ShapeValue<Vec3> center{*this, Vec3(0.0f)};
+  ShapeValue<Vec3> size{*this, Vec3(1.0f)};
+  BoxCollider() = default;
+  BoxCollider(const BoxCollider& o) : Collider(o), center(*this, o.center), size(*this, o.size) {}
   Shape worldShape() const override;
-  Params params() const override { return {center.x, center.y, center.z, size.x, size.y, size.z, 0, 0}; }
+  Params params() const override {
+    const Vec3 c = center, s = size;
+    return {c.x, c.y, c.z, s.x, s.y, s.z, 0, 0};
+  }
   static void reflect(Reflect<BoxCollider>& r);
 };
 
 class SphereCollider final : public Collider {
  public:
-  Vec3 center{0.0f};
-  float radius = 0.5f;
+  ShapeValue<Vec3> center{*this, Vec3(0.0f)};
+  ShapeValue<float> radius{*this, 0.5f};
+  SphereCollider() = default;
+  SphereCollider(const SphereCollider& o) : Collider(o), center(*this, o.center), radius(*this, o.radius) {}
   Shape worldShape() const override;
-  Params params() const override { return {center.x, center.y, center.z, radius, 0, 0, 0, 0}; }
+  Params params() const override {
+    const Vec3 c = center;
+    return {c.x, c.y, c.z, radius, 0, 0, 0, 0};
+  }
   static void reflect(Reflect<SphereCollider>& r);
 };
 
 class CapsuleCollider final : public Collider {
  public:
-  Vec3 center{0.0f};
-  float radius = 0.5f;
-  float height = 2.0f;
-  int direction = 1;  // 0 = x, 1 = y, 2 = z
+  ShapeValue<Vec3> center{*this, Vec3(0.0f)};
+  ShapeValue<float> radius{*this, 0.5f};
+  ShapeValue<float> height{*this, 2.0f};
+  ShapeValue<int> direction{*this, 1};  // 0 = x, 1 = y, 2 = z
+  CapsuleCollider() = default;
+  CapsuleCollider(const CapsuleCollider& o)
+      : Collider(o), center(*this, o.center), radius(*this, o.radius), height(*this, o.height),
+        direction(*this, o.direction) {}
   Shape worldShape() const override;
   Params params() const override {
-    return {center.x, center.y, center.z, radius, height, static_cast<float>(direction), 0, 0};
+    const Vec3 c = center;
+    return {c.x, c.y, c.z, radius, height, static_cast<float>(direction.get()), 0, 0};
   }
   static void reflect(Reflect<CapsuleCollider>& r);
 };
@@ -77,6 +143,15 @@ class Rigidbody final : public Component {
   void onDisable() override;
   static void reflect(Reflect<Rigidbody>& r);
 };
+
+// What the physics of one app has done since it started: a collider that stays still adds nothing
+// to `posesRead` or `reinserted`.
+struct PhysicsStats {
+  std::uint64_t steps = 0;
+  std::uint64_t posesRead = 0;   // colliders whose pose was read again after their object moved
+  std::uint64_t reinserted = 0;  // colliders put back in the broad-phase tree after leaving their fat box
+};
+PhysicsStats physicsStats(App& app);
 
 // Registers the collider classes and gives every app its physics step (frame step 4).
 void registerPhysicsClasses(ClassRegistry& registry);

@@ -12,6 +12,7 @@
 
 #include "common/fixtures.h"
 #include "common/http_server.h"
+#include "platform/physics/physics.h"
 #include "platform/core/routine.h"
 #include "platform/sdk/sdk.h"
 #include "platform/web/web.h"
@@ -127,6 +128,42 @@ TEST(FrameOrder, AWebRequestFinishesInTheInputStepNeverWithinTheFramesUpdates) {
     EXPECT_EQ(calls[i + 1], doneAtUpdate ? "w:late: done" : "w:late: waiting") << "frame " << i / 2;
   }
   EXPECT_EQ(calls[calls.size() - 2], "w:update: done");
+}
+
+// The update passes skip classes without updates of their own; what a class inherits counts.
+class Updating : public Component {
+ public:
+  void onUpdate() override { app().shared<CallLog>().add(object().name() + ":update"); }
+  void onLateUpdate() override { app().shared<CallLog>().add(object().name() + ":late"); }
+};
+class InheritsUpdates final : public Updating {};
+class Quiet final : public Component {};
+class HidesItsUpdate final : public Component {
+  void onUpdate() override { app().shared<CallLog>().add(object().name() + ":hidden update"); }
+};
+static_assert(ownedHooks<InheritsUpdates>() == (kHookUpdate | kHookLateUpdate));
+static_assert(ownedHooks<Quiet>() == 0);
+static_assert((ownedHooks<HidesItsUpdate>() & kHookUpdate) != 0);
+static_assert(ownedHooks<BoxCollider>() == 0);
+static_assert(ownedHooks<Recorder>() == kAllHooks);
+
+TEST(FrameOrder, UpdatesReachEveryClassWithUpdatesOfItsOwnOrInheritedInCreationOrder) {
+  auto app = std::make_unique<App>(AppConfig{.loadTemplates = false}, [](ClassRegistry& r) {
+    r.add<InheritsUpdates>("InheritsUpdates");
+    r.add<Quiet>("Quiet");
+    r.add<HidesItsUpdate>("HidesItsUpdate");
+  });
+  Object& a = app->createObject("A");
+  a.addComponent<Quiet>();
+  a.addComponent<InheritsUpdates>();
+  app->createObject("B").addComponent<HidesItsUpdate>();
+  Object& c = app->createObject("C");
+  c.addComponent<Quiet>();
+  app->frame();
+  c.addComponent<InheritsUpdates>();  // joins the passes from its first frame on
+  app->shared<CallLog>().clear();
+  app->frame();
+  EXPECT_EQ(callsOf(*app), (std::vector<std::string>{"A:update", "B:hidden update", "C:update", "A:late", "C:late"}));
 }
 
 }  // namespace
