@@ -94,6 +94,9 @@ GLFWwindow* createWithHints(const WindowDef& def, int samples, bool forwardCompa
   glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
   glfwWindowHint(GLFW_COCOA_RETINA_FRAMEBUFFER, GLFW_TRUE);
   glfwWindowHint(GLFW_DEPTH_BITS, 24);
+  // The class the installed launcher's StartupWMClass names, so a dock shows the game's icon.
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, "org.skerryrun.Skerryrun");
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "skerryrun");
   return glfwCreateWindow(def.width, def.height, def.title.c_str(), nullptr, nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/core/asset_dir.h"
 #include "platform/core/builtin.h"
 #include "platform/core/internal/schedule.h"
 #include "platform/physics/physics.h"
@@ -22,7 +23,7 @@ constexpr double kMaxPhysicsPerFrame = 0.1;
 
 App::App(AppConfig config, const RegisterClasses& registerClasses)
     : config_(std::move(config)), random_(config_.seed), schedule_(std::make_unique<internal::Schedule>()) {
-  assetDir_ = config_.assetDir.empty() ? std::string(SK_ASSET_DIR) : config_.assetDir;
+  assetDir_ = config_.assetDir.empty() ? defaultAssetDir() : config_.assetDir;
   log_.echoTo(config_.logEcho);
   if (config_.clockStart)
     clock_ = std::make_unique<FixedClock>(*config_.clockStart);

@@ -48,7 +48,7 @@ struct Schedule;
 }
 
 struct AppConfig {
-  std::string assetDir;             // empty: the build's assets folder
+  std::string assetDir;             // empty: defaultAssetDir()
   std::string storePath = ":memory:";
   std::uint64_t seed = 1;
   double nominalFrameTime = 1.0 / 30;
