@@ -2,6 +2,7 @@
 # A Debian package of a build folder's install rules (prefix /usr), with the control data, checksums,
 # copyright and changelog Debian asks for. Prints the package's path.
 #   make-deb.sh BUILD_DIR OUT_DIR
+# SK_DEB_COMPRESSION picks dpkg-deb's compressor (xz by default; the tests take none, for speed).
 set -euo pipefail
 [ $# -eq 2 ] || { echo "usage: $0 BUILD_DIR OUT_DIR" >&2; exit 2; }
 build="$(cd "$1" && pwd)"
@@ -65,5 +66,5 @@ chmod 0644 "$root/DEBIAN/control"
 
 mkdir -p "$out"
 deb="$(cd "$out" && pwd)/skerryrun_${version}_${arch}.deb"
-dpkg-deb --root-owner-group -Zxz --build "$root" "$deb" >/dev/null
+dpkg-deb --root-owner-group -Z"${SK_DEB_COMPRESSION:-xz}" --build "$root" "$deb" >/dev/null
 echo "$deb"

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "common/fixtures.h"
 #include "common/sim_runner.h"
@@ -66,8 +67,8 @@ TEST_F(UserInstall, InstalledGameRunsFromItsOwnFoldersAndUninstallKeepsOnlyTheUs
   std::string out;
   ASSERT_EQ(run(std::string("install '") + SK_BUILD_DIR + "'", &out), 0) << out;
   ASSERT_EQ(run(std::string("install '") + SK_BUILD_DIR + "'", &out), 0) << out;  // over itself
-  for (const std::string rel :
-       {"bin/skerryrun-play", "bin/skerryrun-sim", "share/skerryrun/assets/build.json",
+  for (const std::string& rel : std::vector<std::string>{
+           "bin/skerryrun-play", "bin/skerryrun-sim", "share/skerryrun/assets/build.json",
         "share/skerryrun/assets/scenes/RuvoGame.json", "share/applications/" + kAppId + ".desktop",
         "share/metainfo/" + kAppId + ".metainfo.xml", "share/icons/hicolor/16x16/apps/" + kAppId + ".png",
         "share/icons/hicolor/256x256/apps/" + kAppId + ".png",
@@ -99,7 +100,7 @@ TEST_F(UserInstall, UninstallIntoAnEmptyHomeLeavesItEmpty) {
 TEST(DebianPackage, HoldsTheGameThatRunsFromItsUnpackedRoot) {
   TempDir dir;
   std::string deb;
-  ASSERT_EQ(runCommand("'" + kPackaging + "/make-deb.sh' '" + SK_BUILD_DIR + "' '" + dir.path() + "' 2>&1", &deb), 0)
+  ASSERT_EQ(runCommand("SK_DEB_COMPRESSION=none '" + kPackaging + "/make-deb.sh' '" + SK_BUILD_DIR + "' '" + dir.path() + "' 2>&1", &deb), 0)
       << deb;
   deb.erase(deb.find_last_not_of('\n') + 1);
   std::string info;
@@ -111,7 +112,7 @@ TEST(DebianPackage, HoldsTheGameThatRunsFromItsUnpackedRoot) {
 
   const std::string root = dir.file("root");
   ASSERT_EQ(runCommand("dpkg-deb -x '" + deb + "' '" + root + "'", &info), 0) << info;
-  for (const std::string rel : {"usr/share/doc/skerryrun/copyright", "usr/share/doc/skerryrun/changelog.gz",
+  for (const std::string& rel : std::vector<std::string>{"usr/share/doc/skerryrun/copyright", "usr/share/doc/skerryrun/changelog.gz",
                                 "usr/share/applications/" + kAppId + ".desktop"})
     EXPECT_TRUE(fs::is_regular_file(root + "/" + rel)) << rel;
   EXPECT_NE(readText(root + "/usr/share/applications/" + kAppId + ".desktop").find("\nExec=/usr/games/skerryrun-play\n"),
