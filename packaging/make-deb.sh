@@ -2,7 +2,7 @@
 # A Debian package of a build folder's install rules (prefix /usr), with the control data, checksums,
 # copyright and changelog Debian asks for. Prints the package's path.
 #   make-deb.sh BUILD_DIR OUT_DIR
-# SK_DEB_COMPRESSION picks dpkg-deb's compressor (xz by default; the tests take none, for speed).
+# SK_DEB_FAST=1 compresses quickly rather than well (the tests' large sanitizer builds).
 set -euo pipefail
 [ $# -eq 2 ] || { echo "usage: $0 BUILD_DIR OUT_DIR" >&2; exit 2; }
 build="$(cd "$1" && pwd)"
@@ -66,5 +66,7 @@ chmod 0644 "$root/DEBIAN/control"
 
 mkdir -p "$out"
 deb="$(cd "$out" && pwd)/skerryrun_${version}_${arch}.deb"
-dpkg-deb --root-owner-group -Z"${SK_DEB_COMPRESSION:-xz}" --build "$root" "$deb" >/dev/null
+compress=(-Zxz)
+[ -z "${SK_DEB_FAST:-}" ] || compress=(-Zgzip -z1)
+dpkg-deb --root-owner-group "${compress[@]}" --build "$root" "$deb" >/dev/null
 echo "$deb"

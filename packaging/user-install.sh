@@ -48,10 +48,16 @@ install() {
     [ -d "$prefix/$rel" ] || echo "d $prefix/$rel" >> "$list"
   done < <(cd "$stage$prefix" && find . -mindepth 1 -type d | sed 's|^\./||')
   (cd "$stage$prefix" && find . ! -type d | sed "s|^\./|f $prefix/|") >> "$list"
-  # The record goes first: a copy that stops halfway is still taken out by uninstall.
+  # The record goes first: a move that stops halfway is still taken out by uninstall. Files move one
+  # by one into folders that may hold the user's own files already.
   mkdir -p "$(dirname "$record")"
   mv "$list" "$record"
-  cp -a "$stage$prefix/." "$prefix/"
+  while IFS= read -r rel; do
+    mkdir -p "$prefix/$rel"
+  done < <(cd "$stage$prefix" && find . -mindepth 1 -type d | sed 's|^\./||')
+  while IFS= read -r rel; do
+    mv -f "$stage$prefix/$rel" "$prefix/$rel"
+  done < <(cd "$stage$prefix" && find . ! -type d | sed 's|^\./||')
   echo "skerryrun: installed $(grep -c '^f ' "$record") files in $prefix; uninstall with ./skerryrun install --uninstall" >&2
   case ":$PATH:" in
     *":$prefix/bin:"*) ;;

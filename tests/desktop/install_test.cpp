@@ -23,7 +23,8 @@ const std::string kAppId = "org.skerryrun.Skerryrun";
 // Every path under `root`, relative to it.
 std::set<std::string> treeOf(const std::string& root) {
   std::set<std::string> paths;
-  for (const auto& e : fs::recursive_directory_iterator(root)) paths.insert(fs::relative(e.path(), root).string());
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    paths.insert(fs::relative(e.path(), root).string());
   return paths;
 }
 
@@ -69,13 +70,14 @@ TEST_F(UserInstall, InstalledGameRunsFromItsOwnFoldersAndUninstallKeepsOnlyTheUs
   ASSERT_EQ(run(std::string("install '") + SK_BUILD_DIR + "'", &out), 0) << out;  // over itself
   for (const std::string& rel : std::vector<std::string>{
            "bin/skerryrun-play", "bin/skerryrun-sim", "share/skerryrun/assets/build.json",
-        "share/skerryrun/assets/scenes/RuvoGame.json", "share/applications/" + kAppId + ".desktop",
-        "share/metainfo/" + kAppId + ".metainfo.xml", "share/icons/hicolor/16x16/apps/" + kAppId + ".png",
-        "share/icons/hicolor/256x256/apps/" + kAppId + ".png",
-        "share/icons/hicolor/scalable/apps/" + kAppId + ".svg", "share/man/man6/skerryrun-play.6.gz",
-        "share/man/man6/skerryrun-sim.6.gz"})
+           "share/skerryrun/assets/scenes/RuvoGame.json", "share/applications/" + kAppId + ".desktop",
+           "share/metainfo/" + kAppId + ".metainfo.xml", "share/icons/hicolor/16x16/apps/" + kAppId + ".png",
+           "share/icons/hicolor/256x256/apps/" + kAppId + ".png",
+           "share/icons/hicolor/scalable/apps/" + kAppId + ".svg", "share/man/man6/skerryrun-play.6.gz",
+           "share/man/man6/skerryrun-sim.6.gz"})
     EXPECT_TRUE(fs::is_regular_file(local(rel))) << rel;
-  EXPECT_NE(readText(local("share/applications/" + kAppId + ".desktop")).find("\nExec=" + local("bin/skerryrun-play")),
+  EXPECT_NE(readText(local("share/applications/" + kAppId + ".desktop"))
+                .find("\nExec=" + local("bin/skerryrun-play")),
             std::string::npos);
 
   addProbeScene(local("share/skerryrun/assets"));
@@ -100,7 +102,10 @@ TEST_F(UserInstall, UninstallIntoAnEmptyHomeLeavesItEmpty) {
 TEST(DebianPackage, HoldsTheGameThatRunsFromItsUnpackedRoot) {
   TempDir dir;
   std::string deb;
-  ASSERT_EQ(runCommand("SK_DEB_COMPRESSION=none '" + kPackaging + "/make-deb.sh' '" + SK_BUILD_DIR + "' '" + dir.path() + "' 2>&1", &deb), 0)
+  ASSERT_EQ(runCommand("SK_DEB_FAST=1 '" + kPackaging + "/make-deb.sh' '" + SK_BUILD_DIR + "' '" +
+                           dir.path() + "' 2>&1",
+                       &deb),
+            0)
       << deb;
   deb.erase(deb.find_last_not_of('\n') + 1);
   std::string info;
@@ -110,12 +115,22 @@ TEST(DebianPackage, HoldsTheGameThatRunsFromItsUnpackedRoot) {
   EXPECT_NE(info.find("libglfw3"), std::string::npos) << info;
   EXPECT_NE(info.find("Section: games"), std::string::npos) << info;
 
+  std::string listing;
+  ASSERT_EQ(runCommand("dpkg-deb --contents '" + deb + "'", &listing), 0) << listing;
+  EXPECT_NE(listing.find(" ./usr/games/skerryrun-play\n"), std::string::npos) << listing;
+  // Unpacked as dpkg-deb -x does, less the window binary (a sanitizer build's is large).
   const std::string root = dir.file("root");
-  ASSERT_EQ(runCommand("dpkg-deb -x '" + deb + "' '" + root + "'", &info), 0) << info;
-  for (const std::string& rel : std::vector<std::string>{"usr/share/doc/skerryrun/copyright", "usr/share/doc/skerryrun/changelog.gz",
+  ASSERT_EQ(runCommand("mkdir '" + root + "' && dpkg-deb --fsys-tarfile '" + deb + "' | tar -x -C '" + root +
+                           "' --exclude=./usr/games/skerryrun-play",
+                       &info),
+            0)
+      << info;
+  for (const std::string& rel :
+       std::vector<std::string>{"usr/share/doc/skerryrun/copyright", "usr/share/doc/skerryrun/changelog.gz",
                                 "usr/share/applications/" + kAppId + ".desktop"})
     EXPECT_TRUE(fs::is_regular_file(root + "/" + rel)) << rel;
-  EXPECT_NE(readText(root + "/usr/share/applications/" + kAppId + ".desktop").find("\nExec=/usr/games/skerryrun-play\n"),
+  EXPECT_NE(readText(root + "/usr/share/applications/" + kAppId + ".desktop")
+                .find("\nExec=/usr/games/skerryrun-play\n"),
             std::string::npos);
   addProbeScene(root + "/usr/share/skerryrun/assets");
   EXPECT_EQ(sceneAfterRun(root + "/usr/games/skerryrun-sim", "--scene InstallProbe"), "InstallProbe");
