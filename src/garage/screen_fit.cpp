@@ -38,28 +38,41 @@ void ScreenFit::onCreate() {
   }
 }
 
-void ScreenFit::onEnable() { apply(); }
-void ScreenFit::onUpdate() { apply(); }
+void ScreenFit::onEnable() {
+  placeRect();
+  fitCamera();
+}
+void ScreenFit::onUpdate() { placeRect(); }
+void ScreenFit::onLateUpdate() { fitCamera(); }
 
-void ScreenFit::apply() {
-  const bool isTall = tall();
-  if (Rect* r = object().getComponent<Rect>(); r && moveRect) {
-    const Placement p = isTall ? Placement{anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta} : wide_;
-    r->anchorMin = p.anchorMin;
-    r->anchorMax = p.anchorMax;
-    r->pivot = p.pivot;
-    r->anchoredPosition = p.anchoredPosition;
-    r->sizeDelta = p.sizeDelta;
+void ScreenFit::placeRect() {
+  Rect* r = object().getComponent<Rect>();
+  if (!r || !moveRect) return;
+  const Placement p = tall() ? Placement{anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta} : wide_;
+  r->anchorMin = p.anchorMin;
+  r->anchorMax = p.anchorMax;
+  r->pivot = p.pivot;
+  r->anchoredPosition = p.anchoredPosition;
+  r->sizeDelta = p.sizeDelta;
+}
+
+void ScreenFit::fitCamera() {
+  Camera* c = object().getComponent<Camera>();
+  if (!c) return;
+  const Input& in = app().input();
+  const float width = static_cast<float>(in.screenWidth());
+  const float height = static_cast<float>(in.screenHeight());
+  if (const Rect* inset = viewportRect.get(); inset && width > 0 && height > 0) {
+    ui(app()).layout();
+    const UiRect& r = inset->screenRect();
+    c->viewport = {r.x / width, r.y / height, r.w / width, r.h / height};
+  } else if (moveViewport) {
+    c->viewport = tall() ? viewport : wideViewport_;
   }
-  if (Camera* c = object().getComponent<Camera>()) {
-    if (moveViewport) c->viewport = isTall ? viewport : wideViewport_;
-    if (minHorizontalFov > 0) {
-      const Input& in = app().input();
-      const Vec4 v = c->viewport;
-      const float w = static_cast<float>(in.screenWidth()) * v.z;
-      const float h = static_cast<float>(in.screenHeight()) * v.w;
-      c->fieldOfView = h > 0 && w > 0 ? fitVerticalFov(wideFov_, minHorizontalFov, w / h) : wideFov_;
-    }
+  if (minHorizontalFov > 0) {
+    const float w = width * c->viewport.z;
+    const float h = height * c->viewport.w;
+    c->fieldOfView = h > 0 && w > 0 ? fitVerticalFov(wideFov_, minHorizontalFov, w / h) : wideFov_;
   }
 }
 
@@ -74,6 +87,7 @@ void ScreenFit::reflect(Reflect<ScreenFit>& r) {
       .field("sizeDelta", &S::sizeDelta)
       .field("moveViewport", &S::moveViewport)
       .field("viewport", &S::viewport)
+      .field("viewportRect", &S::viewportRect)
       .field("minHorizontalFov", &S::minHorizontalFov);
 }
 

@@ -4,6 +4,10 @@
 // horizontal field of view at every shape: its vertical one widens as the screen narrows, so the row
 // of vehicles is not cut to the one in the middle.
 //
+// A camera can instead draw inside a UI rectangle (`viewportRect`): its viewport is that rectangle's
+// place on the screen after each frame's layout, so an inset laid out with anchors stays clear of the
+// panels beside it at every shape, which fractions of the screen cannot promise.
+//
 // The wide placement is the one the object has when it is created; the screen is read every frame
 // the object is shown, so a window resized between the two shapes follows.
 #pragma once
@@ -11,6 +15,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/reflect.h"
+#include "platform/ui/ui.h"
 
 namespace sk::garage {
 
@@ -25,6 +30,7 @@ class ScreenFit : public platform::Component {
   platform::Vec2 sizeDelta{100, 100};
   bool moveViewport = false;  // the Camera takes this viewport on a tall screen
   platform::Vec4 viewport{0, 0, 1, 1};
+  platform::Ref<platform::Rect> viewportRect;  // when set, the camera draws inside it
   float minHorizontalFov = 0;  // degrees; 0 leaves the camera's field of view alone
 
   // Whether the screen of this frame counts as tall (false while its size is unknown).
@@ -33,11 +39,14 @@ class ScreenFit : public platform::Component {
   void onCreate() override;
   void onEnable() override;
   void onUpdate() override;
+  void onLateUpdate() override;
 
   static void reflect(platform::Reflect<ScreenFit>& r);
 
  private:
-  void apply();
+  void placeRect();
+  // After every update of the frame, so that the rectangle it may follow has its place.
+  void fitCamera();
 
   struct Placement {
     platform::Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;

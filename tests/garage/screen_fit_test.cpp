@@ -72,6 +72,32 @@ INSTANTIATE_TEST_SUITE_P(Table, Fit,
                                            FitCase{"UnknownSize", 0, 0, false}),
                          RowName{});
 
+TEST(Fit, ACameraDrawsInsideTheRectItFollowsAtEveryShape) {
+  auto app = makeApp();
+  Object& canvas = app->createObject("Canvas");
+  canvas.addComponent<Canvas>();
+  Object& inset = app->createObject("Inset", &canvas);
+  Rect& rect = inset.addComponent<Rect>();
+  rect.anchorMin = {0, 0};
+  rect.anchorMax = {1, 1};
+  rect.anchoredPosition = {205, 18};  // 460 from the left, 50 from the right, 137 up, 101 down
+  rect.sizeDelta = {-510, -238};
+  Object& eye = app->createObject("Eye");
+  Camera& camera = eye.addComponent<Camera>();
+  ScreenFit& lens = eye.addComponent<ScreenFit>();
+  lens.viewportRect = Ref<Rect>(&rect);
+  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1000, 1000}, std::pair{1024, 768}}) {
+    app->input().setScreen(w, h);
+    app->frame();
+    const UiRect r = rect.screenRect();
+    EXPECT_GT(r.w, 0) << w << "x" << h;
+    EXPECT_FLOAT_EQ(camera.viewport.x * static_cast<float>(w), r.x) << w << "x" << h;
+    EXPECT_FLOAT_EQ(camera.viewport.y * static_cast<float>(h), r.y) << w << "x" << h;
+    EXPECT_FLOAT_EQ(camera.viewport.z * static_cast<float>(w), r.w) << w << "x" << h;
+    EXPECT_FLOAT_EQ(camera.viewport.w * static_cast<float>(h), r.h) << w << "x" << h;
+  }
+}
+
 struct FovCase {
   const char* name;
   float vertical, minHorizontal, aspect;
@@ -145,7 +171,8 @@ TEST_P(Shapes, TheShopsStatsPanelLeavesTheDisplayInsetFree) {
   ui(*g.app).layout();
   const Vec4 v = g.obj("ShopCamera").getComponent<Camera>()->viewport;
   const UiRect inset{v.x * c.width, v.y * c.height, v.z * c.width, v.w * c.height};
-  EXPECT_GE(inset.w, c.width * 0.5f) << "a display worth looking at";
+  EXPECT_GE(inset.w, c.width * 0.4f) << "a display worth looking at";
+  EXPECT_GE(inset.h, c.height * 0.3f) << "a display worth looking at";
   for (const char* part : {"Shop/Base", "Shop/Buttons/Previous", "Shop/Buttons/Select", "Shop/Buttons/Next",
                            "Shop/Back", "Shop/Money"}) {
     const UiRect r = rectOf(*g.app, part);
@@ -157,7 +184,11 @@ TEST_P(Shapes, TheShopsStatsPanelLeavesTheDisplayInsetFree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Shapes,
-                         ::testing::Values(ShapeCase{"Wide1280x720", 1280, 720}, ShapeCase{"Tall720x1280", 720, 1280}),
+                         ::testing::Values(ShapeCase{"Wide1280x720", 1280, 720}, ShapeCase{"Laptop1280x800", 1280, 800},
+                                           ShapeCase{"FourByThree1024x768", 1024, 768},
+                                           ShapeCase{"Square1000x1000", 1000, 1000},
+                                           ShapeCase{"Tall720x1280", 720, 1280},
+                                           ShapeCase{"LongPhone1080x2400", 1080, 2400}),
                          RowName{});
 
 }  // namespace
