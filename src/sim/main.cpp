@@ -162,6 +162,7 @@ int main(int argc, char** argv) {
   const double fps = opt.fps;
   const long frames = std::lround(opt.seconds * fps);
   const long reportFrames = opt.reportEvery > 0 ? std::max(1L, std::lround(opt.reportEvery * fps)) : 0;
+  long tail = frames;  // the moment of the steps due at the end: earlier when the runs asked for ended first
   for (long f = 0; f < frames && !app.quitRequested(); ++f) {
     script.applyDue(app, static_cast<double>(f) / fps, dumpTo);
     if (opt.autopilot) autopilot.drive(app);
@@ -177,8 +178,12 @@ int main(int argc, char** argv) {
     }
     if (reportFrames > 0 && (f == 0 || (f + 1) % reportFrames == 0))
       reportVitals(app, static_cast<double>(f + 1) / fps, autopilot.runsSeen());
+    if (opt.untilRuns > 0 && app.shared<RunLedger>().ended() >= static_cast<std::size_t>(opt.untilRuns)) {
+      tail = f + 1;
+      break;
+    }
   }
-  script.applyDue(app, static_cast<double>(frames) / fps, dumpTo);
+  script.applyDue(app, static_cast<double>(tail) / fps, dumpTo);
   if (recorder) {
     const RunLedger& ledger = app.shared<RunLedger>();
     const RunFigures* last = nullptr;

@@ -11,7 +11,7 @@ const char* const kSimUsage =
     "usage: skerryrun sim [--scene NAME|FILE | --build-index N] [--seconds S] [--fps F] [--seed N]\n"
     "                     [--store PATH|:memory:] [--script FILE] [--dump FILE] [--log FILE]\n"
     "                     [--clock ISO-8601-with-offset] [--assets DIR] [--autopilot] [--report S]\n"
-    "                     [--vehicle N] [--record FILE] [--runs FILE]\n"
+    "                     [--vehicle N] [--record FILE] [--runs FILE] [--until-runs N]\n"
     "       skerryrun sim --replay FILE [--dump FILE] [--log FILE] [--runs FILE] [--assets DIR]\n";
 
 namespace {
@@ -111,6 +111,9 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
     } else if (a == "--runs") {
       if (v.empty()) return fail("--runs takes a file");
       o.runsPath = v;
+    } else if (a == "--until-runs") {
+      if (!whole(v, 1000000, w) || w == 0) return fail("--until-runs takes a whole number from 1 to 1000000");
+      o.untilRuns = static_cast<int>(w);
     } else if (a == "--vehicle") {
       if (!whole(v, 1000, w)) return fail("--vehicle takes a garage index from 0 to 1000");
       o.vehicle = static_cast<int>(w);

@@ -27,6 +27,7 @@ struct SimOptions {
   std::string replayPath;       // play a replay instead of the options that make a run
   std::string runsPath;         // write each ended run's figures, one JSON line each
   int vehicle = -1;             // >= 0: the garage's vehicle index, stored before the first frame
+  int untilRuns = 0;            // > 0: stop after the frame in which this many runs have ended
 };
 
 // Reads the arguments (without the program name). On a bad one, returns nothing and sets `error` to

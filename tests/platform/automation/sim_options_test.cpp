@@ -31,6 +31,10 @@ TEST(SimOptions, EveryBadArgumentIsOneLineNamingIt) {
       {{"--seconds", "nan"}, "--seconds takes"},
       {{"--scene", "A", "--build-index", "0"}, "give --scene or --build-index"},
       {{"--dump"}, "missing value after --dump"},
+      {{"--until-runs", "0"}, "--until-runs takes"},
+      {{"--vehicle", "-1"}, "--vehicle takes"},
+      {{"--record", ""}, "--record takes"},
+      {{"--replay", "r.json", "--autopilot"}, "--replay brings its own run; --autopilot"},
   };
   for (const BadLine& c : cases) {
     SCOPED_TRACE(c.args.front() + " " + (c.args.size() > 1 ? c.args[1] : ""));
@@ -55,6 +59,11 @@ TEST(SimOptions, GoodArgumentsAreReadExactly) {
   EXPECT_TRUE(o->autopilot);
   EXPECT_EQ(o->reportEvery, 30);
   EXPECT_EQ(o->storePath, ":memory:");
+  const auto runs = parseSimOptions({"--until-runs", "3", "--vehicle", "6", "--runs", "r.jsonl"}, error);
+  ASSERT_TRUE(runs.has_value()) << error;
+  EXPECT_EQ(runs->untilRuns, 3);
+  EXPECT_EQ(runs->vehicle, 6);
+  EXPECT_EQ(runs->runsPath, "r.jsonl");
 }
 
 }  // namespace
