@@ -47,14 +47,17 @@ std::string sceneAfterRun(const std::string& sim, const std::string& args) {
   return dump.is_object() ? dump.value("scene", std::string("no scene")) : "not JSON: " + out;
 }
 
+// A home folder whose path has a space, as many do.
 class UserInstall : public ::testing::Test {
  protected:
+  UserInstall() { fs::create_directory(home_); }
   int run(const std::string& what, std::string* out = nullptr) const {
-    return runCommand("HOME='" + home_.path() + "' '" + kPackaging + "/user-install.sh' " + what, out);
+    return runCommand("HOME='" + home_ + "' '" + kPackaging + "/user-install.sh' " + what, out);
   }
-  std::string local(const std::string& rel) const { return home_.path() + "/.local/" + rel; }
+  std::string local(const std::string& rel) const { return home_ + "/.local/" + rel; }
 
-  TempDir home_;
+  TempDir dir_;
+  const std::string home_ = dir_.file("Jo Doe");
 };
 
 TEST_F(UserInstall, InstalledGameRunsFromItsOwnFoldersAndUninstallKeepsOnlyTheUsersFiles) {
@@ -63,7 +66,7 @@ TEST_F(UserInstall, InstalledGameRunsFromItsOwnFoldersAndUninstallKeepsOnlyTheUs
   fs::create_directories(local("share/skerryrun"));
   std::ofstream(local("bin/other-tool")) << "#!/bin/sh\n";
   std::ofstream(local("share/skerryrun/settings.db")) << "progress";
-  const std::set<std::string> before = treeOf(home_.path());
+  const std::set<std::string> before = treeOf(home_);
 
   std::string out;
   ASSERT_EQ(run(std::string("install '") + SK_BUILD_DIR + "'", &out), 0) << out;
@@ -76,9 +79,15 @@ TEST_F(UserInstall, InstalledGameRunsFromItsOwnFoldersAndUninstallKeepsOnlyTheUs
            "share/icons/hicolor/scalable/apps/" + kAppId + ".svg", "share/man/man6/skerryrun-play.6.gz",
            "share/man/man6/skerryrun-sim.6.gz"})
     EXPECT_TRUE(fs::is_regular_file(local(rel))) << rel;
-  EXPECT_NE(readText(local("share/applications/" + kAppId + ".desktop"))
-                .find("\nExec=" + local("bin/skerryrun-play")),
-            std::string::npos);
+  const std::string launcher = local("share/applications/" + kAppId + ".desktop");
+  EXPECT_NE(readText(launcher).find("\nExec=\"" + local("bin/skerryrun-play") + "\"\n"), std::string::npos)
+      << readText(launcher);
+  EXPECT_EQ(runCommand("desktop-file-validate '" + launcher + "'", &out), 0) << out;
+  EXPECT_EQ(runCommand("appstreamcli validate --no-net '" +
+                           local("share/metainfo/" + kAppId + ".metainfo.xml") + "'",
+                       &out),
+            0)
+      << out;
 
   addProbeScene(local("share/skerryrun/assets"));
   EXPECT_EQ(sceneAfterRun(local("bin/skerryrun-sim"), "--scene InstallProbe"), "InstallProbe");
@@ -86,7 +95,7 @@ TEST_F(UserInstall, InstalledGameRunsFromItsOwnFoldersAndUninstallKeepsOnlyTheUs
   fs::remove(local("share/skerryrun/assets/scenes/InstallProbe.json"));
 
   ASSERT_EQ(run("uninstall", &out), 0) << out;
-  EXPECT_EQ(treeOf(home_.path()), before);
+  EXPECT_EQ(treeOf(home_), before);
   EXPECT_EQ(readText(local("share/skerryrun/settings.db")), "progress");
   ASSERT_EQ(run("uninstall", &out), 0) << out;  // nothing left to take out is not a failure
   EXPECT_NE(out.find("nothing to remove"), std::string::npos) << out;
@@ -96,7 +105,7 @@ TEST_F(UserInstall, UninstallIntoAnEmptyHomeLeavesItEmpty) {
   std::string out;
   ASSERT_EQ(run(std::string("install '") + SK_BUILD_DIR + "'", &out), 0) << out;
   ASSERT_EQ(run("uninstall", &out), 0) << out;
-  EXPECT_EQ(treeOf(home_.path()), std::set<std::string>{});
+  EXPECT_EQ(treeOf(home_), std::set<std::string>{});
 }
 
 TEST(DebianPackage, HoldsTheGameThatRunsFromItsUnpackedRoot) {
