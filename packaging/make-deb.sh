@@ -34,6 +34,7 @@ printf 'skerryrun (%s) unstable; urgency=medium\n\n  * Built from the Skerryrun 
 find "$root" -type d -exec chmod 0755 {} +
 find "$root" -type f -exec chmod 0644 {} +
 chmod 0755 "$root"/usr/games/*
+strip --remove-section=.comment "$root"/usr/games/*  # the compiler's name, of no use installed
 
 # The libraries the binaries link, as dpkg-shlibdeps reads them; it wants a debian/control beside it.
 mkdir -p "$stage/debian"
