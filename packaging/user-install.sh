@@ -37,9 +37,8 @@ install() {
   local build="$1"
   [ -f "$build/cmake_install.cmake" ] || { echo "skerryrun: $build is not a build folder" >&2; exit 2; }
   [ -f "$record" ] && uninstall 2>/dev/null
-  local stage
-  stage="$(mktemp -d)"
-  trap 'rm -rf "$stage"' RETURN
+  stage="$(mktemp -d)"  # not local: the exit trap reads it
+  trap 'rm -rf "$stage"' EXIT  # also when a step fails
   DESTDIR="$stage" cmake --install "$build" --prefix "$prefix" --strip >/dev/null
   local list="$stage/list" rel
   : > "$list"
