@@ -6,7 +6,8 @@ Usage: report.py --sim BINARY --out FOLDER [--runs N] [--assets DIR] [--jobs J] 
 
 Each sim process plays one run in the game scene (start to game-over screen) and writes its figures
 (`sim --runs`, docs/automation.md). The players: "idle" starts the run and never steers, "weave"
-steers left and right in turns, "autopilot" is sim's built-in player.
+weaves through the traffic (a short turn to one side, a stretch straight on, a short turn to the other),
+"autopilot" is sim's built-in player.
 """
 import argparse
 import collections
@@ -26,10 +27,11 @@ import matplotlib
 
 matplotlib.use("svg")
 import matplotlib.pyplot as plt  # noqa: E402
+import matplotlib.ticker  # noqa: E402
 
 PLAYERS = ["idle", "weave", "autopilot"]
 LIMIT_SECONDS = 1200  # by default, a run still going after this much game time counts as lasting this long
-WEAVE_HALF_PERIOD = 1.5  # seconds of each turn of the weaving player
+WEAVE_TURN, WEAVE_STRAIGHT = 0.4, 2.0  # seconds of each turn of the weaving player, and between turns
 ALL_KINDS_SCORE = 1000  # the score from which every pursuer kind is sent (the spawners' last gate)
 START = {"at": 0.5, "do": "click", "path": "Canvasmenu/StartPanel/Start"}
 
@@ -41,7 +43,8 @@ def scripts(folder):
     t, side = 1.0, -1
     while t < LIMIT_SECONDS:
         weave.append({"at": round(t, 3), "do": "axis", "name": "Horizontal", "value": side})
-        t += WEAVE_HALF_PERIOD
+        weave.append({"at": round(t + WEAVE_TURN, 3), "do": "axis", "name": "Horizontal", "value": 0})
+        t += WEAVE_TURN + WEAVE_STRAIGHT
         side = -side
     paths = {}
     for name, steps in (("idle", idle), ("weave", weave)):
@@ -134,9 +137,12 @@ def box_plot(results, vehicles, key, title, ylabel, log=False):
     ax.set_xticklabels(vehicles)
     if log:
         ax.set_yscale("log")
+        ax.yaxis.set_major_formatter(matplotlib.ticker.ScalarFormatter())
+        ax.yaxis.set_minor_formatter(matplotlib.ticker.NullFormatter())
+        ax.set_yticks([10, 20, 50, 100, 200, 500, 1000, 2000])
     ax.set_title(title)
     ax.set_ylabel(ylabel)
-    ax.legend(loc="upper left")
+    ax.legend(loc="upper left", bbox_to_anchor=(1.0, 1.0))
     ax.grid(axis="y", alpha=0.3)
     return fig
 
@@ -284,7 +290,7 @@ def main():
     rows = [row(p, [f for v in range(len(vehicles)) for f in results[(p, v)]]) for p in PLAYERS]
     rows_by_vehicle = [row(f"{p} / {vehicles[v]}", results[(p, v)]) for p in PLAYERS for v in range(len(vehicles))]
     plots = [
-        ("run-length", box_plot(results, vehicles, "length", "Run length", "seconds", log=True)),
+        ("run-length", box_plot(results, vehicles, "length", "Run length", "seconds")),
         ("score", box_plot(results, vehicles, "score", "Score at the end of the run", "score", log=True)),
         ("coins-per-minute", box_plot(results, vehicles, "coinsPerMinute", "Coins collected per minute", "coins / min")),
         ("deaths", deaths_plot(results, vehicles)),
@@ -308,7 +314,7 @@ section{{margin:1.5em 0}}</style></head><body>
 <h1>Skerryrun balancing report</h1>
 <p>{html.escape(summary)}. A run lasts from the start button to the game-over screen (a continue
 included); one that is still going after {LIMIT_SECONDS:g} s of game time counts as lasting that long.
-Players: <b>idle</b> never steers, <b>weave</b> turns left and right every {WEAVE_HALF_PERIOD} s,
+Players: <b>idle</b> never steers, <b>weave</b> turns for {WEAVE_TURN:g} s to one side, then goes straight on for {WEAVE_STRAIGHT:g} s, then turns to the other side,
 <b>autopilot</b> is sim's built-in player. Every pursuer kind is out from a score of {ALL_KINDS_SCORE}.</p>
 <h2>Figures by player</h2>{table_html(rows)}
 <h2>Figures by player and vehicle</h2>{table_html(rows_by_vehicle)}

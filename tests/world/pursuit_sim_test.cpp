@@ -59,7 +59,7 @@ class PursuitRun : public ::testing::Test {
 };
 
 TEST_F(PursuitRun, ALoneDriverIsRammedToGameOverWithTheScoreOfItsSecondsAndBonuses) {
-  const json a = run(5, "a.json");
+  const json a = run(1, "a.json");
   ASSERT_TRUE(a.is_object());
 
   const json* gcObj = objectNamed(a, "GameController");
@@ -115,9 +115,9 @@ TEST_F(PursuitRun, ALoneDriverIsRammedToGameOverWithTheScoreOfItsSecondsAndBonus
   EXPECT_LE(ticks, survived + 1 + bonuses)
       << "score " << score << ", bonuses " << bonuses << ", survived " << survived;
 
-  const json b = run(5, "b.json");
+  const json b = run(1, "b.json");
   EXPECT_EQ(a, b) << "the same seed gives the same run";
-  const json c = run(6, "c.json");
+  const json c = run(2, "c.json");
   EXPECT_NE(a["objects"], c["objects"]);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/automation/autopilot.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/app.h"
@@ -10,18 +11,67 @@
 namespace sk::platform {
 
 namespace {
+constexpr float kDegrees = 3.14159265f / 180.0f;
+}  // namespace
 
-// Which way (−1 left, +1 right) takes `self` away from, or with `toward`, to `target`: the side of
-// the target seen along the player's right axis, flat on the ground.
-float sideOf(const Object& self, Vec3 target) {
-  const Vec3 rel = target - self.position();
-  const float side = rel.x * self.right().x + rel.z * self.right().z;
-  return side >= 0 ? 1.0f : -1.0f;
+void Autopilot::sense(App& app, Flat me, double dt) {
+  threats_.clear();
+  std::unordered_map<std::uint64_t, Flat> seen;
+  auto note = [&](const Object& o, bool moves) {
+    const Flat at{o.position().x, o.position().z};
+    if (std::hypot(at.x - me.x, at.z - me.z) > def_.threatRange) return;
+    Threat t{at.x, at.z, 0, 0};
+    if (moves) {
+      if (auto it = lastSeen_.find(o.id()); it != lastSeen_.end() && dt > 0) {
+        t.vx = static_cast<float>((at.x - it->second.x) / dt);
+        t.vz = static_cast<float>((at.z - it->second.z) / dt);
+      }
+      seen[o.id()] = at;
+    }
+    threats_.push_back(t);
+  };
+  for (const std::string& tag : def_.threatTags)
+    for (Object* threat : app.findAllWithTag(tag)) note(*threat, true);
+  if (!def_.obstacleComponents.empty())
+    for (auto& o : app.objects()) {
+      if (!o->shown()) continue;
+      const bool hazard = std::any_of(o->components().begin(), o->components().end(), [this](const auto& c) {
+        return std::find(def_.obstacleComponents.begin(), def_.obstacleComponents.end(), c->typeName()) !=
+               def_.obstacleComponents.end();
+      });
+      if (hazard) note(*o, false);
+    }
+  lastSeen_ = std::move(seen);
 }
 
-float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
-}  // namespace
+Autopilot::Flat Autopilot::wanted(App& app, const Object& player) const {
+  const Vec3 fwd = player.forward();
+  const Flat me{player.position().x, player.position().z};
+  if (!threats_.empty()) {
+    // Away from where each threat will be, seen from where the car will be, the nearer the
+    // stronger (inverse square): slower pursuers are left behind, one ahead is passed on its far side.
+    const Flat soon{me.x + fwd.x * speed_ * def_.lead, me.z + fwd.z * speed_ * def_.lead};
+    Flat away;
+    for (const Threat& th : threats_) {
+      const float dx = soon.x - (th.x + th.vx * def_.lead), dz = soon.z - (th.z + th.vz * def_.lead);
+      const float d = std::max(std::hypot(dx, dz), 1.0f);
+      away.x += dx / (d * d * d);
+      away.z += dz / (d * d * d);
+    }
+    if (std::hypot(away.x, away.z) > 1e-6f) return away;
+  }
+  // Nothing in range: the nearest pickup that lies ahead (within about 65° of the heading), else on.
+  const Object* nearest = nullptr;
+  float best = 0;
+  for (Object* pickup : app.findAllWithTag(def_.pickupTag)) {
+    const float dx = pickup->position().x - me.x, dz = pickup->position().z - me.z;
+    const float d = std::hypot(dx, dz);
+    if (d <= 0 || (dx * fwd.x + dz * fwd.z) / d < 0.4f) continue;
+    if (!nearest || d < best) nearest = pickup, best = d;
+  }
+  if (nearest) return {nearest->position().x - me.x, nearest->position().z - me.z};
+  return {fwd.x, fwd.z};
+}
 
 void Autopilot::drive(App& app) {
   Input& in = app.input();
@@ -33,6 +83,7 @@ void Autopilot::drive(App& app) {
   if (!player) hadPlayer_ = false;
   if (!player || app.findComponent<UiScreen>()) {
     in.setAxisRaw(def_.steerAxis, 0);
+    lastSeen_.clear();
     sinceConfirm_ += app.config().nominalFrameTime;
     if (sinceConfirm_ >= def_.confirmEvery) {
       in.setButton(def_.confirmButton, true);
@@ -41,28 +92,27 @@ void Autopilot::drive(App& app) {
     }
     return;
   }
-  if (!hadPlayer_) ++runs_;
+  const Flat me{player->position().x, player->position().z};
+  if (!hadPlayer_) {
+    ++runs_;
+    lastPlayer_ = me;
+  }
   hadPlayer_ = true;
   sinceConfirm_ = 0;
 
-  // Away from the threats, the nearer the stronger; with none in range, toward the nearest pickup.
-  float push = 0;
-  for (const std::string& tag : def_.threatTags) {
-    for (Object* threat : app.findAllWithTag(tag)) {
-      const float d = flatDistance(player->position(), threat->position());
-      if (d < def_.threatRange) push -= sideOf(*player, threat->position()) / std::max(d, 1.0f);
-    }
+  const double dt = static_cast<double>(app.unscaledDeltaTime()) * app.timeScale();
+  if (dt > 0) {
+    const float moved = std::hypot(me.x - lastPlayer_.x, me.z - lastPlayer_.z) / static_cast<float>(dt);
+    if (moved > 0.1f && moved < 100) speed_ = moved;
   }
-  if (push == 0) {
-    Object* nearest = nullptr;
-    float best = 0;
-    for (Object* pickup : app.findAllWithTag(def_.pickupTag)) {
-      const float d = flatDistance(player->position(), pickup->position());
-      if (!nearest || d < best) nearest = pickup, best = d;
-    }
-    if (nearest) push = sideOf(*player, nearest->position());
-  }
-  in.setAxisRaw(def_.steerAxis, push > 0 ? 1.0f : push < 0 ? -1.0f : 0.0f);
+  lastPlayer_ = me;
+  sense(app, me, dt);
+
+  // Steer toward the wanted direction: its signed angle from the heading, right positive.
+  const Flat w = wanted(app, *player);
+  const Vec3 fwd = player->forward();
+  const float angle = std::atan2(fwd.z * w.x - fwd.x * w.z, fwd.x * w.x + fwd.z * w.z) / kDegrees;
+  in.setAxisRaw(def_.steerAxis, angle > def_.deadband ? 1.0f : angle < -def_.deadband ? -1.0f : 0.0f);
 }
 
 }  // namespace sk::platform

@@ -4,20 +4,35 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "common/fixtures.h"
+#include "common/sim_runner.h"
 #include "platform/core/app.h"
 #include "platform/store/store.h"
 
 namespace sk::test {
 namespace {
 
+// The first line of a JSON-lines file; a discarded value when there is none.
+nlohmann::json readJsonLine(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  if (!std::getline(in, line)) return nlohmann::json::value_t::discarded;
+  return nlohmann::json::parse(line, nullptr, false);
+}
+
 TEST(Autopilot, PlaysRunAfterRunOnTheGameSceneWithNothingPilingUp) {
   auto app = makeApp();
   ASSERT_TRUE(app->loadTemplateFolder(std::string(SK_ASSET_DIR) + "/templates").empty());
   ASSERT_TRUE(app->loadScene("RuvoGame"));
-  platform::Autopilot pilot;
+  // Blind to the pursuers, so that its runs end within the three minutes.
+  platform::AutopilotDef blind;
+  blind.threatTags.clear();
+  blind.obstacleComponents.clear();
+  platform::Autopilot pilot(blind);
   std::size_t mostObjects = 0, mostTimers = 0;
   for (int f = 0; f < framesFor(180); ++f) {
     pilot.drive(*app);
@@ -29,6 +44,30 @@ TEST(Autopilot, PlaysRunAfterRunOnTheGameSceneWithNothingPilingUp) {
   EXPECT_GT(app->store().getInt("RuvoGameHighScore", 0), 0);
   EXPECT_LT(mostObjects, 1000u);
   EXPECT_LT(mostTimers, 100u);
+}
+
+// Steering away from the pursuers is worth something: on the same seeds, the autopilot's first run
+// outlasts that of a driver who starts and never steers.
+TEST(Autopilot, OutlastsADriverWhoNeverSteers) {
+  TempDir dir;
+  dir.write("idle.json", R"([{"at": 0.5, "do": "click", "path": "Canvasmenu/StartPanel/Start"}])");
+  for (int seed : {2, 3}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::string common = "--scene RuvoGame --until-runs 1 --seed " + std::to_string(seed);
+    ASSERT_EQ(runSim(common + " --seconds 120 --script " + dir.file("idle.json") + " --runs " + dir.file("idle.jsonl")),
+              0);
+    const nlohmann::json idle = readJsonLine(dir.file("idle.jsonl"));
+    ASSERT_TRUE(idle.is_object()) << "the idle run did not end within 120 s";
+    const double idleEnd = idle["endTime"].get<double>();
+    ASSERT_EQ(
+        runSim(common + " --autopilot --seconds " + std::to_string(idleEnd + 10) + " --runs " + dir.file("pilot.jsonl")),
+        0);
+    const nlohmann::json pilot = readJsonLine(dir.file("pilot.jsonl"));
+    if (pilot.is_object()) {  // else it is still going
+      EXPECT_GT(pilot["endTime"].get<double>() - pilot["startTime"].get<double>(),
+                idleEnd - idle["startTime"].get<double>());
+    }
+  }
 }
 
 }  // namespace
