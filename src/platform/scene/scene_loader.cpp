@@ -155,13 +155,13 @@ class SceneBuilder final : public LoadContext {
     return false;
   }
 
-  Object* stageObject(const Json& spec, Object* parent, const std::string& parentPath) {
-    if (!spec.is_object()) return fail(parentPath, "", "an object must be a JSON object"), nullptr;
-    if (!spec.contains("name") || !spec["name"].is_string())
+  Object* stageObject(const Json& desc, Object* parent, const std::string& parentPath) {
+    if (!desc.is_object()) return fail(parentPath, "", "an object must be a JSON object"), nullptr;
+    if (!desc.contains("name") || !desc["name"].is_string())
       return fail(parentPath, "name", "every object needs a name"), nullptr;
-    const std::string name = spec["name"].get<std::string>();
+    const std::string name = desc["name"].get<std::string>();
     const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
-    for (auto it = spec.begin(); it != spec.end(); ++it)
+    for (auto it = desc.begin(); it != desc.end(); ++it)
       if (!kObjectKeys.count(it.key())) return fail(path, it.key(), "unknown key"), nullptr;
 
     Object& o = app_.newObject(name);
@@ -172,10 +172,10 @@ class SceneBuilder final : public LoadContext {
       o.parent_ = parent;
       parent->children_.push_back(&o);
     }
-    if (!readSettings(o, spec, path) || !readPlacement(o, spec, path)) return nullptr;
-    if (spec.contains("components") && !stageComponents(o, spec["components"], path)) return nullptr;
-    if (spec.contains("children")) {
-      const Json& list = spec["children"];
+    if (!readSettings(o, desc, path) || !readPlacement(o, desc, path)) return nullptr;
+    if (desc.contains("components") && !stageComponents(o, desc["components"], path)) return nullptr;
+    if (desc.contains("children")) {
+      const Json& list = desc["children"];
       if (!list.is_array()) return fail(path, "children", "expected a list"), nullptr;
       for (const Json& ch : list)
         if (!stageObject(ch, &o, path)) return nullptr;
@@ -184,43 +184,43 @@ class SceneBuilder final : public LoadContext {
   }
 
   // Tag, layer, active and survivesSceneLoad.
-  bool readSettings(Object& o, const Json& spec, const std::string& path) {
-    if (spec.contains("tag")) {
-      if (!spec["tag"].is_string()) return fail(path, "tag", "expected a string");
-      o.tag_ = spec["tag"].get<std::string>();
+  bool readSettings(Object& o, const Json& desc, const std::string& path) {
+    if (desc.contains("tag")) {
+      if (!desc["tag"].is_string()) return fail(path, "tag", "expected a string");
+      o.tag_ = desc["tag"].get<std::string>();
     }
-    if (spec.contains("layer")) {
+    if (desc.contains("layer")) {
       int layer = 0;
       std::string err;
-      if (!Codec<int>::read(spec["layer"], layer, *this, err) || layer < 0 || layer > 31)
+      if (!Codec<int>::read(desc["layer"], layer, *this, err) || layer < 0 || layer > 31)
         return fail(path, "layer", "expected an integer 0 … 31");
       o.layer_ = layer;
     }
-    if (spec.contains("active")) {
-      if (!spec["active"].is_boolean()) return fail(path, "active", "expected true or false");
-      o.active_ = spec["active"].get<bool>();
+    if (desc.contains("active")) {
+      if (!desc["active"].is_boolean()) return fail(path, "active", "expected true or false");
+      o.active_ = desc["active"].get<bool>();
     }
-    if (spec.contains("survivesSceneLoad")) {
-      if (!spec["survivesSceneLoad"].is_boolean()) return fail(path, "survivesSceneLoad", "expected true or false");
-      o.survives_ = spec["survivesSceneLoad"].get<bool>() && !o.parent_;
+    if (desc.contains("survivesSceneLoad")) {
+      if (!desc["survivesSceneLoad"].is_boolean()) return fail(path, "survivesSceneLoad", "expected true or false");
+      o.survives_ = desc["survivesSceneLoad"].get<bool>() && !o.parent_;
     }
     return true;
   }
 
   // Position, rotation (Euler degrees) and scale, local to the parent.
-  bool readPlacement(Object& o, const Json& spec, const std::string& path) {
+  bool readPlacement(Object& o, const Json& desc, const std::string& path) {
     std::string err;
     Vec3 v;
-    if (spec.contains("position")) {
-      if (!Codec<Vec3>::read(spec["position"], v, *this, err)) return fail(path, "position", err);
+    if (desc.contains("position")) {
+      if (!Codec<Vec3>::read(desc["position"], v, *this, err)) return fail(path, "position", err);
       o.localPosition_ = v;
     }
-    if (spec.contains("rotation")) {
-      if (!Codec<Vec3>::read(spec["rotation"], v, *this, err)) return fail(path, "rotation", err);
+    if (desc.contains("rotation")) {
+      if (!Codec<Vec3>::read(desc["rotation"], v, *this, err)) return fail(path, "rotation", err);
       o.localRotation_ = quatFromEuler(v);
     }
-    if (spec.contains("scale")) {
-      if (!Codec<Vec3>::read(spec["scale"], v, *this, err)) return fail(path, "scale", err);
+    if (desc.contains("scale")) {
+      if (!Codec<Vec3>::read(desc["scale"], v, *this, err)) return fail(path, "scale", err);
       o.localScale_ = v;
     }
     return true;
