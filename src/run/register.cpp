@@ -19,6 +19,7 @@ void registerClasses(platform::ClassRegistry& registry) {
   registry.add<RunHud>("RunHud");
   registry.add<ControlsHint>("ControlsHint");
   registry.add<BestScore>("BestScore");
+  registry.add<MiniMapView>("MiniMapView");
   registry.add<EngineNote>("EngineNote");
   registry.add<SirenVoices>("SirenVoices");
   registry.add<GameSounds>("GameSounds");

@@ -1,6 +1,7 @@
 #include "run/screens.h"
 
 #include "platform/core/app.h"
+#include "platform/presentation/presentation.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui.h"
 #include "run/keys.h"
@@ -90,6 +91,27 @@ void ControlsHint::Dismiss() {
 }
 
 void ControlsHint::reflect(Reflect<ControlsHint>& r) { r.action("Dismiss", &ControlsHint::Dismiss); }
+
+// --- mini map ---
+
+void MiniMapView::onLateUpdate() {
+  Camera* cam = object().getComponent<Camera>();
+  Object* target = rect.get();
+  const Rect* r = target ? target->getComponent<Rect>() : nullptr;
+  const Input& in = app().input();
+  const int w = in.screenWidth(), h = in.screenHeight();
+  if (!cam || !r || w <= 0 || h <= 0) return;
+  // The core lays the UI out only when the pointer or a screen needs it; a new window size may not
+  // have been laid out yet, and HUD rectangles do not move otherwise.
+  if (w != width_ || h != height_) ui(app()).layout();
+  width_ = w;
+  height_ = h;
+  const UiRect px = r->screenRect();
+  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+  cam->viewport = {px.x / fw, px.y / fh, px.w / fw, px.h / fh};
+}
+
+void MiniMapView::reflect(Reflect<MiniMapView>& r) { r.field("rect", &MiniMapView::rect); }
 
 // --- best score ---
 

@@ -1,6 +1,6 @@
 // Small screen components around a run: the pause screen's confirmation for leaving a live run, HUD
-// canvases that step aside while a modal screen is up, the first-run controls hint, and the best score
-// on the menu.
+// canvases that step aside while a modal screen is up, the first-run controls hint, the mini map's
+// place among the HUD, and the best score on the menu.
 #pragma once
 
 #include <string>
@@ -54,6 +54,18 @@ class ControlsHint : public platform::Component {
 
  private:
   int framesShown_ = 0;
+};
+
+// On a camera that draws an inset (the mini map): its viewport follows a HUD rectangle, so that the
+// inset sits among the HUD's elements and keeps the rectangle's shape on every window.
+class MiniMapView : public platform::Component {
+ public:
+  platform::ObjectRef rect;  // an object with a Rect on a screen-space canvas
+  void onLateUpdate() override;
+  static void reflect(platform::Reflect<MiniMapView>& r);
+
+ private:
+  int width_ = 0, height_ = 0;  // the screen size last laid out for
 };
 
 // A text label showing the stored best score of a scene; empty while there is none.
