@@ -133,5 +133,43 @@ TEST_F(Bridge, WithoutACameraTheUiStillDrawsOverTheSky) {
   EXPECT_NE(quadColoured(l[0], {0, 1, 0, 1}), nullptr);
 }
 
+// The analytics question on every window shape: its panel on the screen, both answers on the panel and
+// drawn where the clicks land, the keys that answer it spelled out, every text on the panel and large
+// enough to read.
+TEST_F(Bridge, TheConsentQuestionFitsEveryWindowShape) {
+  const auto within = [](const desktop::PixelRect& in, const desktop::PixelRect& out) {
+    return in.min.x >= out.min.x - 0.5f && in.min.y >= out.min.y - 0.5f &&
+           in.min.x + in.size.x <= out.min.x + out.size.x + 0.5f &&
+           in.min.y + in.size.y <= out.min.y + out.size.y + 0.5f;
+  };
+  const auto drawnAt = [](const DrawList& l, const desktop::PixelRect& r) {
+    for (const auto& d : l.ui)
+      if (const auto* q = std::get_if<UiQuad>(&d); q && q->area.min == r.min && q->area.size == r.size) return true;
+    return false;
+  };
+  for (const glm::ivec2 fb : {glm::ivec2(1280, 720), glm::ivec2(800, 600), glm::ivec2(1024, 768),
+                              glm::ivec2(720, 1280), glm::ivec2(1080, 2400), glm::ivec2(2400, 1080)}) {
+    SCOPED_TRACE(std::to_string(fb.x) + "x" + std::to_string(fb.y));
+    app->input().setScreen(fb.x, fb.y);
+    desktop::Overlay overlay;
+    overlay.consentPrompt = true;
+    const std::vector<DrawList> drawn = desktop::buildDrawLists(*app, fb, overlay);
+    const DrawList& l = drawn.back();
+    const desktop::PixelRect screen{{0, 0}, glm::vec2(fb)}, panel = desktop::consentPanel(fb);
+    const desktop::PixelRect yes = desktop::consentYesButton(fb), no = desktop::consentNoButton(fb);
+    EXPECT_TRUE(within(panel, screen));
+    EXPECT_TRUE(within(yes, panel));
+    EXPECT_TRUE(within(no, panel));
+    EXPECT_LE(yes.min.x + yes.size.x, no.min.x) << "the answers sit side by side";
+    EXPECT_TRUE(drawnAt(l, yes) && drawnAt(l, no));
+    for (const char* text : {"HELP IMPROVE SKERRYRUN?", "YES", "NO", desktop::kConsentKeys}) {
+      const UiText* t = textSaying(l, text);
+      ASSERT_NE(t, nullptr) << text;
+      EXPECT_TRUE(within(t->area, panel)) << text;
+      EXPECT_GE(t->fontSize, 12.0f) << text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sk::test

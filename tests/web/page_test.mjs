@@ -159,7 +159,7 @@ try {
     await openAndPlay(p, url);
     // No analytics (the answers sit side by side, No on the right), the menu's PLAY, the controls
     // hint, TAP TO DRIVE: where a 390 × 844 phone shows them.
-    for (const [x, y] of [[275, 550], [195, 760], [195, 400], [195, 447]]) {
+    for (const [x, y] of [[275, 470], [195, 760], [195, 400], [195, 447]]) {
       await p.touchscreen.tap(x, y);
       await p.waitForTimeout(1500);
     }

@@ -58,6 +58,15 @@ glm::vec4 buttonTint(const p::Object& o, glm::vec4 c) {
   return c;
 }
 
+// A soft shadow and a thin dark rim keep light text readable over the bright sky and ground.
+void addRim(UiText& x) {
+  const glm::vec4 c = x.colour;
+  if (c.r + c.g + c.b <= 1.5f) return;
+  x.shadowColour = {0, 0, 0, 0.55f * c.a};
+  x.outlineColour = {0.02f, 0.03f, 0.06f, 0.45f * c.a};
+  x.outlineWidth = std::clamp(x.fontSize * 0.04f, 1.0f, 2.5f);
+}
+
 UiDraw uiItem(const p::UiDrawItem& item) {
   if (item.image) {
     const p::Image& img = *item.image;
@@ -84,12 +93,7 @@ UiDraw uiItem(const p::UiDrawItem& item) {
   alignOf(t.alignment, x.align, x.verticalAlign);
   x.bold = t.bold;
   x.wrap = t.wrap;
-  // A soft shadow and a thin dark rim keep light text readable over the bright sky and ground.
-  if (t.colour.r + t.colour.g + t.colour.b > 1.5f) {
-    x.shadowColour = {0, 0, 0, 0.55f * t.colour.a};
-    x.outlineColour = {0.02f, 0.03f, 0.06f, 0.45f * t.colour.a};
-    x.outlineWidth = std::clamp(x.fontSize * 0.04f, 1.0f, 2.5f);
-  }
+  addRim(x);
   if (item.clipped) x.clip = areaOf(item.clip);
   return x;
 }
@@ -142,38 +146,63 @@ void addFocusRing(std::vector<UiDraw>& ui, p::UiSystem& system) {
   bar({min.x + size.x - line, min.y}, {line, size.y});
 }
 
-void addButton(DrawList& list, PixelRect area, const char* label, glm::vec4 colour) {
-  UiQuad r;
-  r.area = area;
-  r.colour = colour;
-  r.cornerRadius = area.size.y * 0.3f;
-  list.ui.push_back(r);
+// The analytics question looks like the game's own confirmation panel: laid out in the canvases'
+// units (1280x720 reference, width and height counting half each), a shade, a dark panel with a gold
+// title, the pause screen's green and slate buttons, and the keys that answer it.
+float promptScale(glm::ivec2 fb) {
+  const float w = std::max(1.0f, static_cast<float>(fb.x)), h = std::max(1.0f, static_cast<float>(fb.y));
+  return std::sqrt((w / 1280.0f) * (h / 720.0f));
+}
+
+// A rectangle given in those units about the center of the screen.
+PixelRect promptArea(glm::ivec2 fb, glm::vec2 offset, glm::vec2 size) {
+  const float s = promptScale(fb);
+  const glm::vec2 center = glm::vec2(fb) * 0.5f + offset * s;
+  return {center - size * s * 0.5f, size * s};
+}
+
+void addPromptText(DrawList& list, PixelRect area, const char* text, float size, glm::vec4 colour, bool bold) {
   UiText t;
   t.area = area;
-  t.text = label;
-  t.fontSize = area.size.y * 0.45f;
-  t.bold = true;
+  t.text = text;
+  t.fontSize = size;
+  t.colour = colour;
+  t.bold = bold;
   t.align = TextAlign::Center;
+  t.verticalAlign = TextVAlign::Middle;
+  t.wrap = true;
+  addRim(t);
   list.ui.push_back(t);
 }
 
 void addConsentPrompt(DrawList& list, glm::ivec2 fb) {
-  const glm::vec2 size(fb);
+  const float s = promptScale(fb);
   UiQuad shade;
-  shade.area = {{0, 0}, size};
-  shade.colour = {0.07f, 0.09f, 0.14f, 0.96f};
+  shade.area = {{0, 0}, glm::vec2(fb)};
+  shade.colour = {0.02f, 0.04f, 0.1f, 0.78f};
   list.ui.push_back(shade);
-  UiText q;
-  q.area = {{size.x * 0.15f, size.y * 0.5f}, {size.x * 0.7f, size.y * 0.25f}};
-  q.text =
-      "Help improve Skerryrun?\nSend anonymous game facts (scene, score, car, settings).\nNo names, "
-      "addresses or device ids.";
-  q.fontSize = std::max(16.0f, size.y * 0.035f);
-  q.align = TextAlign::Center;
-  q.wrap = true;
-  list.ui.push_back(q);
-  addButton(list, consentYesButton(fb), "Yes", {0.2f, 0.65f, 0.3f, 1});
-  addButton(list, consentNoButton(fb), "No", {0.45f, 0.47f, 0.5f, 1});
+  UiQuad panel;
+  panel.area = consentPanel(fb);
+  panel.colour = {0.07f, 0.09f, 0.16f, 1.0f};
+  list.ui.push_back(panel);
+  addPromptText(list, promptArea(fb, {0, 140}, {580, 60}), "HELP IMPROVE SKERRYRUN?", 30.0f * s,
+                {1.0f, 0.84f, 0.3f, 1.0f}, true);
+  addPromptText(list, promptArea(fb, {0, 40}, {560, 110}),
+                "Send anonymous game facts: scene, score, car, settings. No names, addresses or device ids.",
+                22.0f * s, {1, 1, 1, 1}, false);
+  const std::pair<PixelRect, std::pair<const char*, glm::vec4>> buttons[] = {
+      {consentYesButton(fb), {"YES", {0.13f, 0.6f, 0.28f, 0.96f}}},
+      {consentNoButton(fb), {"NO", {0.2f, 0.24f, 0.32f, 0.94f}}}};
+  for (const auto& [area, look] : buttons) {
+    UiQuad b;
+    b.area = area;
+    b.colour = look.second;
+    b.cornerRadius = 10.0f * s;
+    list.ui.push_back(b);
+    addPromptText(list, area, look.first, 30.0f * s, {1, 1, 1, 1}, true);
+  }
+  addPromptText(list, promptArea(fb, {0, -160}, {580, 36}), kConsentKeys, 18.0f * s, {0.8f, 0.85f, 0.95f, 1.0f},
+                true);
 }
 
 void addOverlay(DrawList& list, glm::ivec2 fb, p::App& app, const Overlay& overlay) {
@@ -241,24 +270,11 @@ PixelRect adCloseButton(glm::ivec2 fb) {
   return {{static_cast<float>(fb.x) - h * 3.4f, static_cast<float>(fb.y) - h * 1.4f}, {h * 3.0f, h}};
 }
 
-namespace {
+PixelRect consentPanel(glm::ivec2 fb) { return promptArea(fb, {0, 0}, {620, 400}); }
 
-// Two answers of three heights' width each fit side by side on a tall phone screen too.
-float consentButtonHeight(glm::vec2 size) { return std::max(36.0f, std::min(size.y * 0.08f, size.x * 0.12f)); }
+PixelRect consentYesButton(glm::ivec2 fb) { return promptArea(fb, {-120, -80}, {200, 76}); }
 
-}  // namespace
-
-PixelRect consentYesButton(glm::ivec2 fb) {
-  const glm::vec2 size(fb);
-  const float h = consentButtonHeight(size);
-  return {{size.x * 0.5f - h * 3.2f, size.y * 0.32f}, {h * 3.0f, h}};
-}
-
-PixelRect consentNoButton(glm::ivec2 fb) {
-  const glm::vec2 size(fb);
-  const float h = consentButtonHeight(size);
-  return {{size.x * 0.5f + h * 0.2f, size.y * 0.32f}, {h * 3.0f, h}};
-}
+PixelRect consentNoButton(glm::ivec2 fb) { return promptArea(fb, {120, -80}, {200, 76}); }
 
 namespace {
 

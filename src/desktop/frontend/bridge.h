@@ -25,8 +25,10 @@ std::vector<DrawList> buildDrawLists(platform::App& app, glm::ivec2 framebuffer,
 
 // The close button of the advertisement overlay, in pixels from the bottom-left.
 PixelRect adCloseButton(glm::ivec2 framebuffer);
-// The two answers of the analytics question.
+// The analytics question's panel and its two answers; the keys that answer it, as the prompt shows them.
+PixelRect consentPanel(glm::ivec2 framebuffer);
 PixelRect consentYesButton(glm::ivec2 framebuffer);
 PixelRect consentNoButton(glm::ivec2 framebuffer);
+inline constexpr const char* kConsentKeys = "ENTER or A: YES      ESC or B: NO";
 
 }  // namespace sk::desktop
