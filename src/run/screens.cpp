@@ -62,9 +62,12 @@ void PauseMenu::reflect(Reflect<PauseMenu>& r) {
 
 void RunHud::onLateUpdate() {
   Canvas* canvas = object().getComponent<Canvas>();
-  const bool on = !ui(app()).anyScreenOpen();
+  const Object* stay = stayWith.get();
+  const bool on = (stay && stay->shown()) || !ui(app()).anyScreenOpen();
   if (canvas && canvas->enabled() != on) canvas->setEnabled(on);
 }
+
+void RunHud::reflect(Reflect<RunHud>& r) { r.field("stayWith", &RunHud::stayWith); }
 
 // --- controls hint ---
 

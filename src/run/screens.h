@@ -36,12 +36,14 @@ class PauseMenu : public platform::Component {
 };
 
 // On a HUD canvas that belongs to the run: its Canvas is switched off while any screen is open, so
-// nothing of the run shows through a pause, an offer or a game-over screen. The object stays shown,
-// so that the behaviours on it keep running.
+// nothing of the run shows through (or takes a tap over) a pause, an offer or a game-over screen. The
+// object stays shown, so that the behaviours on it keep running. With `stayWith`, the canvas stays on
+// while that object is shown (the ladder's progress over the pre-run panel).
 class RunHud : public platform::Component {
  public:
+  platform::ObjectRef stayWith;
   void onLateUpdate() override;
-  static void reflect(platform::Reflect<RunHud>&) {}
+  static void reflect(platform::Reflect<RunHud>& r);
 };
 
 // A panel that tells a new player the controls; any key, button or touch dismisses it for good.

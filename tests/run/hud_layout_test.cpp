@@ -1,6 +1,7 @@
 // The run's HUD on window shapes from 20:9 landscape to 9:20 portrait, on a desktop and on a phone: no
-// two shown elements overlap, none leaves the screen, and the mini map stays square. The core's
-// layout gives the rectangles (pixels from the bottom-left), so no picture is needed.
+// two shown elements overlap, none leaves the screen, and the mini map stays square; the run's screens
+// stay on the screen too. The core's layout gives the rectangles (pixels from the bottom-left), so no
+// picture is needed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -132,6 +133,46 @@ TEST(HudLayoutResize, TheMiniMapFollowsTheWindow) {
   EXPECT_NEAR(map.viewport.z * 1280, map.viewport.w * 720, 1.0f);
   EXPECT_NE(map.viewport.w, tall.w);
 }
+
+// The run's screens, opened one after another on the same shapes: every shown part stays on the screen.
+class ScreensLayout : public ::testing::TestWithParam<Shape> {};
+
+void expectOnScreen(Object& o, float w, float h) {
+  if (!o.shown()) return;
+  if (const Rect* rect = o.getComponent<Rect>()) {
+    const UiRect r = rect->screenRect();
+    EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.w <= w + 0.5f && r.y + r.h <= h + 0.5f)
+        << o.path() << " " << show(r) << " leaves the screen";
+  }
+  for (std::size_t i = 0; i < o.childCount(); ++i) expectOnScreen(*o.child(i), w, h);
+}
+
+TEST_P(ScreensLayout, EveryShownPartStaysOnTheScreen) {
+  const Shape& shape = GetParam();
+  GameScene g;
+  g.app->input().setScreen(shape.width, shape.height);
+  const float w = static_cast<float>(shape.width), h = static_cast<float>(shape.height);
+  const std::vector<std::vector<const char*>> screens = {
+      {"Canvasmenu/StartPanel/Hint"},
+      {"pauseCanvas"},
+      {"confirmCanvas"},
+      {"Countdown1/Offer", "Countdown1/Offer/Close"},
+      {"gameOverCanvas", "gameOverCanvas/Base/NewBest"},
+  };
+  for (const auto& screen : screens) {
+    for (const char* path : screen) g.obj(path).setActive(true);
+    ui(*g.app).layout();
+    ASSERT_TRUE(g.shown(screen.front()));
+    expectOnScreen(g.obj(screen.front()), w, h);
+    g.obj(screen.front()).setActive(false);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ScreensLayout,
+                         ::testing::Values(Shape{"1280x720", 1280, 720, false}, Shape{"800x600", 800, 600, false},
+                                           Shape{"720x1280", 720, 1280, false}, Shape{"1080x2400", 1080, 2400, false},
+                                           Shape{"2400x1080", 2400, 1080, false}),
+                         RowName());
 
 INSTANTIATE_TEST_SUITE_P(Shapes, HudLayout,
                          ::testing::Values(Shape{"desktop 1280x720", 1280, 720, false},

@@ -82,6 +82,35 @@ TEST(RunScreens, TheBackKeyTogglesPauseAndTheRunHudStepsAside) {
   EXPECT_TRUE(combo.enabled() && health.enabled());
 }
 
+// The ladder's progress and its SKIP stay with the pre-run panel, show in the run, and step aside for
+// the continue offer: a tap on SKIP there would ask for a second advertisement over the offer's own.
+TEST(RunScreens, TheLadderStaysOnThePreRunPanelAndStepsAsideForTheOffer) {
+  GameScene g;
+  Canvas& ladder = *g.obj("challengeCanvas").getComponent<Canvas>();
+  g.obj("challengeCanvas/Skip").setActive(true);
+  g.app->frame();
+  EXPECT_TRUE(ladder.enabled()) << "over the pre-run panel";
+  g.startAndSettle();
+  EXPECT_TRUE(ladder.enabled());
+  const auto tapSkip = [&] {
+    ui(*g.app).layout();
+    const Vec2 c = g.obj("challengeCanvas/Skip").getComponent<Rect>()->screenRect().center();
+    const auto before = ui(*g.app).clicks();
+    g.app->input().setPointer(PointerPhase::Down, c);
+    g.app->frame();
+    g.app->input().setPointer(PointerPhase::Up, c);
+    g.app->frame();
+    return ui(*g.app).clicks() - before;
+  };
+  EXPECT_EQ(tapSkip(), 1u) << "in the run a tap reaches SKIP";
+  killPlayer(g);
+  g.seconds(2.6f);
+  ASSERT_TRUE(g.shown("Countdown1/Offer"));
+  EXPECT_FALSE(ladder.enabled());
+  EXPECT_EQ(tapSkip(), 0u);
+  EXPECT_TRUE(g.shown("Countdown1/Offer"));
+}
+
 TEST(RunScreens, LeavingALiveRunAsksOnceAndTheMenuRunsAtFullSpeed) {
   GameScene g;
   g.startAndSettle();
