@@ -123,6 +123,7 @@ try {
   await page.waitForTimeout(5000);
   const endFrames = await page.evaluate(() => Module.ccall("skerryrun_frames", "number", [], []));
   timings.meanFrameMs = 5000 / Math.max(1, endFrames - startFrames);
+  timings.wasmFrameMs = await page.evaluate(() => Module.ccall("skerryrun_frame_ms", "number", [], []));
   const png = await page.screenshot(shots ? { path: path.join(shots, "game.png") } : {});
   const dump = await dumpOf(page);
   check(dump.scene === "RuvoGame", `the game scene runs (scene ${dump.scene})`);
@@ -131,6 +132,28 @@ try {
   const colours = await coloursOf(page, png);
   check(colours >= 200, `the screenshot has many colours (${colours})`);
   check(errors.length === 0, `no errors on the page${errors.length ? ": " + errors.join("; ") : ""}`);
+
+  // Lifecycle: a blurred window or a hidden page stands the run still, as focus loss does on the
+  // desktop; back again, the run resumes after its count-in.
+  const hide = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+  for (const [name, away, back] of [
+    ["a blurred window", () => page.evaluate(() => window.dispatchEvent(new Event("blur"))),
+      () => page.evaluate(() => window.dispatchEvent(new Event("focus")))],
+    ["a hidden page", () => hide(true), () => hide(false)]]) {
+    await away();
+    await settle(page);
+    const still = await dumpOf(page);
+    await page.waitForTimeout(500);
+    const later = await dumpOf(page);
+    check(still.timeScale === 0 && later.time === still.time, `${name} stands the run still`);
+    await back();
+    await page.waitForTimeout(4500);
+    check((await dumpOf(page)).timeScale > 0, `${name} back again resumes the run`);
+  }
 
   const answer = await fetchOf(page, `${apiUrl}/time`);
   check(answer.ok && answer.status === 200 && answer.text.includes("1798200000"), "a web request gets its answer");
