@@ -47,6 +47,8 @@ function check(ok, what) {
 const dumpOf = (page) => page.evaluate(() => JSON.parse(Module.ccall("skerryrun_dump", "string", [], [])));
 const storedOf = (page, key) => page.evaluate((k) => Module.ccall("skerryrun_stored", "string", ["string"], [k]), key);
 const shown = (dump, p) => dump.objects.some((o) => o.path === p && o.shown);
+// The states of the game's sound contexts (Emscripten's OpenAL keeps them in AL.contexts).
+const soundOf = (page) => page.evaluate(() => Object.values(AL.contexts).filter(Boolean).map((c) => c.audioCtx.state).join());
 
 // Distinct colours (to 4 bits a channel) of a PNG, counted by the page's own image decoder.
 async function coloursOf(page, png) {
@@ -111,6 +113,7 @@ try {
   Object.assign(timings, await page.evaluate(() => ({
     loadToReadyMs: skTimes.ready, playToFirstFrameMs: skTimes.firstFrame - skTimes.played })));
   check((await dumpOf(page)).ui !== undefined, "the page runs the game and answers with its dump");
+  check((await soundOf(page)) === "running", "the Play click lets the sound start");
   await page.keyboard.press("Escape");  // no analytics
   await settle(page);
   check((await storedOf(page, "AnalyticsConsent")) === "0", "the analytics answer is stored");
@@ -150,8 +153,10 @@ try {
     await page.waitForTimeout(500);
     const later = await dumpOf(page);
     check(still.timeScale === 0 && later.time === still.time, `${name} stands the run still`);
+    if (name === "a hidden page") check((await soundOf(page)) === "suspended", "a hidden page holds the sound");
     await back();
     await page.waitForTimeout(4500);
+    if (name === "a hidden page") check((await soundOf(page)) === "running", "the sound plays again when shown");
     check((await dumpOf(page)).timeScale > 0, `${name} back again resumes the run`);
   }
 
