@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -24,6 +25,7 @@ struct Scenario {
   int chasers;
   bool groundPlane;
   bool spawners = true;  // off: the spawners' own per-frame counting is left out
+  float spread = 150;    // the chasers start within this many metres of the player on x and z
 };
 
 std::unique_ptr<App> gameScene(const Scenario& s) {
@@ -49,7 +51,7 @@ std::unique_ptr<App> gameScene(const Scenario& s) {
   const Object* source = app->templateNamed("PlayerCar1");
   Random rnd(7);
   for (int i = 0; i < s.chasers; ++i) {
-    const Vec3 at(rnd.range(-150.0f, 150.0f), -5, rnd.range(-150.0f, 150.0f));
+    const Vec3 at(rnd.range(-s.spread, s.spread), -5, rnd.range(-s.spread, s.spread));
     Object& copy = app->instantiate(
         *source, {.position = at, .rotation = quatFromEuler({0, rnd.range(0.0f, 360.0f), 0})});
     copy.getComponent<sk::vehicles::RuvoCar>()->ColliderActive();
@@ -82,6 +84,41 @@ void BM_GameFrame(benchmark::State& state, Scenario s) {
   // How many times faster than real time at 30 fps: a plain multiple, not a rate.
   state.counters["realtime_x"] = wall > 0 ? static_cast<double>(state.iterations()) / 30.0 / wall : 0.0;
 }
+
+// What one computer-driven vehicle adds to a frame, at 50 to 400 of them: the same scene with and
+// without them, stepped frame by frame in the same iteration (`per_car_us` = the difference over the
+// count; timed: the frame with them). They start at the density of 200 in 300 m × 300 m, so that the
+// count, not the crowding, is what changes; episodes of 10 s as above.
+void BM_GameFramePerCar(benchmark::State& state) {
+  constexpr int kEpisodeFrames = 300;
+  const int cars = static_cast<int>(state.range(0));
+  const Scenario with{"", cars, true, true, 150.0f * std::sqrt(static_cast<float>(cars) / 200.0f)};
+  const Scenario without{"", 0, true};
+  auto app = gameScene(with);
+  auto alone = gameScene(without);
+  int frames = 0;
+  double tWith = 0, tAlone = 0;
+  for (auto _ : state) {
+    if (frames++ == kEpisodeFrames) {
+      app = gameScene(with);
+      alone = gameScene(without);
+      frames = 1;
+    }
+    auto start = std::chrono::steady_clock::now();
+    app->frame();
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    start = std::chrono::steady_clock::now();
+    alone->frame();
+    tAlone += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    tWith += t;
+    state.SetIterationTime(t);
+  }
+  const double it = static_cast<double>(state.iterations());
+  state.counters["cars"] = cars;
+  state.counters["without_us"] = tAlone / it * 1e6;
+  state.counters["per_car_us"] = (tWith - tAlone) / it / cars * 1e6;
+}
+BENCHMARK(BM_GameFramePerCar)->ArgName("cars")->Arg(50)->Arg(100)->Arg(200)->Arg(400)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 const Scenario kScenarios[] = {
     {"plane/200", 200, true},

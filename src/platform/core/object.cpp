@@ -117,9 +117,13 @@ void Object::setParent(Object* parent, bool keepWorld) {
   if (parent_) {
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    parent_->countColliders(-collidersBelow_);
   }
   parent_ = parent;
-  if (parent_) parent_->children_.push_back(this);
+  if (parent_) {
+    parent_->children_.push_back(this);
+    parent_->countColliders(collidersBelow_);
+  }
   if (keepWorld) {
     setPosition(wp);
     setRotation(wr);

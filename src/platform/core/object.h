@@ -113,6 +113,12 @@ class Object {
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   // The callbacks (ComponentHook bits) that its live components have of their own.
   unsigned hooks() const { return hooks_; }
+  // Colliders in the physics world on this object or below it, so that physics skips a moved
+  // subtree without any. The physics counts them in and out on the collider's own object.
+  int collidersBelow() const { return collidersBelow_; }
+  void countColliders(int delta) {
+    for (Object* o = this; o; o = o->parent_) o->collidersBelow_ += delta;
+  }
   template <class T>
   T* getComponent() const {
     for (auto& c : components_)
@@ -173,6 +179,7 @@ class Object {
   bool live_ = false;    // in the app's object list
   bool moved_ = false;   // on the app's list of moved objects
   unsigned hooks_ = 0;
+  int collidersBelow_ = 0;
   double removeAt_ = -1;
   std::uint64_t serial_ = 0;
   Vec3 localPosition_{0, 0, 0};

@@ -112,6 +112,7 @@ class PhysicsWorld final : public FrameSystem {
     int& first = firstOnObject_[&c.object()];
     e.nextOnObject = first == 0 ? -1 : first - 1;
     first = index + 1;
+    c.object().countColliders(1);
     Aabb box = boundsOf(e.shape);
     if (!finite(box)) {
       app_.log().write("collider on \"" + c.object().path() + "\" has a broken transform; it is placed at the origin");
@@ -135,6 +136,7 @@ class PhysicsWorld final : public FrameSystem {
     Entry& e = entries_[static_cast<std::size_t>(index)];
     if (e.proxy != kNullProxy) tree_.remove(e.proxy);
     unlinkFromObject(c.object(), index);
+    c.object().countColliders(-1);
     // A pending look at it would find the entry empty, or a later collider in it: both harmless.
     // Its contacts end without a leave.
     std::erase_if(candidates_, [index](const Candidate& c) { return c.key.first == index || c.key.second == index; });
@@ -199,6 +201,7 @@ class PhysicsWorld final : public FrameSystem {
 
   // The entries of the colliders on `o` and on everything below it.
   void collectBelow(const Object& o) {
+    if (o.collidersBelow() == 0) return;
     if (auto it = firstOnObject_.find(&o); it != firstOnObject_.end())
       for (int i = it->second - 1; i >= 0; i = entries_[static_cast<std::size_t>(i)].nextOnObject) dirty_.push_back(i);
     for (std::size_t k = 0; k < o.childCount(); ++k) collectBelow(*o.child(k));

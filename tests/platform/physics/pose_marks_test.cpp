@@ -70,6 +70,25 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](Chain& c) { c.middle->setParent(c.other, false); }}),
     RowName{});
 
+TEST_F(PoseMarks, AChildTakesItsCollidersToItsNewParent) {
+  Object& from = app->createObject("From");
+  Object& to = app->createObject("To");
+  to.setPosition({0, 0, 20});
+  Object& middle = app->createObject("Middle", &from);
+  box("Body", {0, 0, 2}, "body", &middle);
+  box("Wall", {2, 0, 20}, "wall");
+  step();
+  middle.setParent(&to, false);  // the body now at (0, 0, 22)
+  step();
+  ASSERT_EQ(count("body:enter"), 0u);
+  to.setPosition({2, 0, 18});  // the new parent alone moves, and the body with it
+  step();
+  EXPECT_EQ(count("body:enter"), 1u);
+  from.setPosition({2, 0, 18});  // the old parent carries nothing any more
+  step();
+  EXPECT_EQ(count("body:exit"), 0u);
+}
+
 TEST_F(PoseMarks, AColliderMovedBetweenTwoStepsOfOneFrameIsSeenByTheSecond) {
   step();  // the first frame runs at the nominal frame time
   Object& jumper = box("Jumper", {0, 0, 0}, "jumper");
