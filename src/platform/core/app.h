@@ -14,6 +14,7 @@
 //  10. settings-store writes of the frame are flushed
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -187,9 +188,15 @@ class App {
   // Values that one class shares across its instances for the length of this app run.
   template <class T>
   T& shared() {
+    // Hot code asks for a few of these every frame: the last ones found are compared by their type
+    // record's address first, which spares hashing the type's name (a miss only costs the lookup).
+    const std::type_info* type = &typeid(T);
+    for (const SharedHit& h : sharedHits_)
+      if (h.type == type) return *static_cast<T*>(h.value);
     auto it = shared_.find(typeid(T));
     if (it == shared_.end())
       it = shared_.emplace(typeid(T), std::shared_ptr<void>(std::make_shared<T>())).first;
+    sharedHits_[nextSharedHit_++ % sharedHits_.size()] = {type, it->second.get()};
     return *static_cast<T*>(it->second.get());
   }
 
@@ -265,7 +272,13 @@ class App {
   std::unique_ptr<WebClient> web_;
   std::vector<AdEvent> adEvents_;
   std::vector<FrameSystem*> systems_;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;  // never erased before the app goes
+  struct SharedHit {
+    const std::type_info* type = nullptr;
+    void* value = nullptr;
+  };
+  std::array<SharedHit, 8> sharedHits_{};
+  std::size_t nextSharedHit_ = 0;
 
   std::vector<std::unique_ptr<Object>> objects_;    // live objects, creation order
   // Live objects by tag, in creation order, so that tag searches skip everything else.

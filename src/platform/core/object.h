@@ -116,6 +116,12 @@ class Object {
   // Colliders in the physics world on this object or below it, so that physics skips a moved
   // subtree without any. The physics counts them in and out on the collider's own object.
   int collidersBelow() const { return collidersBelow_; }
+  // Whether its transform or an ancestor's was set since the app's list of moved objects was taken.
+  bool movedSinceTaken() const {
+    for (const Object* o = this; o; o = o->parent_)
+      if (o->moved_) return true;
+    return false;
+  }
   void countColliders(int delta) {
     for (Object* o = this; o; o = o->parent_) o->collidersBelow_ += delta;
   }

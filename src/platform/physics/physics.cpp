@@ -82,7 +82,10 @@ class PhysicsWorld final : public FrameSystem {
   }
 
   // The collider's numbers were set in code.
-  void shapeChanged(int entry) { dirty_.push_back(entry); }
+  void shapeChanged(int entry) {
+    entries_[static_cast<std::size_t>(entry)].pending = true;
+    dirty_.push_back(entry);
+  }
 
   const PhysicsStats& stats() const { return stats_; }
 
@@ -165,14 +168,17 @@ class PhysicsWorld final : public FrameSystem {
     const float maxDistance = std::isfinite(def.maxDistance) ? def.maxDistance : 1e9f;
     TreeRay ray{def.origin, dir, maxDistance};
     int bestEntry = -1;
+    Shape moved;
     tree_.rayCast(ray, [&](ProxyId proxy, const TreeRay& clipped) -> float {
       const int index = static_cast<int>(tree_.userData(proxy));
       Entry& e = entries_[static_cast<std::size_t>(index)];
       Collider* c = e.collider.get();
       if (!c || !c->enabled() || !c->object().shown()) return clipped.maxDistance;
       if (!(def.layerMask & (1 << c->object().layer()))) return clipped.maxDistance;
-      // The exact test uses the collider as it stands now.
-      const auto d = platform::raycast(c->worldShape(), def.origin, dir, clipped.maxDistance);
+      // The exact test uses the collider as it stands now: as last looked at, unless it changed since.
+      const bool current = !e.pending && !c->object().movedSinceTaken();
+      const Shape& shape = current ? e.shape : (moved = c->worldShape());
+      const auto d = platform::raycast(shape, def.origin, dir, clipped.maxDistance);
       if (!d) return clipped.maxDistance;
       if (bestEntry < 0 || *d < best.distance || (*d == best.distance && index < bestEntry)) {
         bestEntry = index;
@@ -197,6 +203,7 @@ class PhysicsWorld final : public FrameSystem {
     Collider::Params params{};
     int nextOnObject = -1;  // the next entry of a collider on the same object
     unsigned hooks = 0;     // its object's, kept up to date by hooksAdded
+    bool pending = false;   // its numbers were set since it was last looked at
   };
 
   // The entries of the colliders on `o` and on everything below it.
@@ -231,6 +238,7 @@ class PhysicsWorld final : public FrameSystem {
     Entry& e = entries_[i];
     Collider* c = e.collider.get();
     if (!c) return;
+    e.pending = false;
     ++stats_.posesRead;
     const Pose p = poseOf(c->object());
     const Collider::Params params = c->params();

@@ -139,6 +139,19 @@ TEST_F(PoseMarks, StillCollidersAreNeitherReadNorReinserted) {
   EXPECT_LE(moved.reinserted, after.reinserted + 1);
 }
 
+TEST_F(PoseMarks, ARayCastSeesACollidersChangesSinceTheFramesFirstRay) {
+  Object& wall = box("Wall", {0, 0, 5}, "w");
+  step();
+  const RayDef ray{.origin = {0, 0, 0}, .direction = {0, 0, 1}};
+  EXPECT_NEAR(raycast(*app, ray).distance, 4.5f, 1e-4f);
+  wall.setPosition({0, 0, 5.1f});  // within its fat box: the tree still holds it
+  EXPECT_NEAR(raycast(*app, ray).distance, 4.6f, 1e-4f);
+  wall.getComponent<BoxCollider>()->size = {1, 1, 1.3f};
+  EXPECT_NEAR(raycast(*app, ray).distance, 4.45f, 1e-4f);
+  step();
+  EXPECT_NEAR(raycast(*app, ray).distance, 4.45f, 1e-4f);
+}
+
 // Each of a collider's own numbers, set in code, changes its shape in the next step.
 struct ShapeChange {
   const char* name;
