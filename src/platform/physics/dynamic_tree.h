@@ -154,33 +154,38 @@ void DynamicTree::rayCast(const TreeRay& input, Callback&& callback) const {
   TreeRay ray = input;
   // Slab tests with the inverse direction. An axis the ray runs along (near enough) is a plain range
   // check instead: a ray lying in a box's face plane touches the box, where 0 · inf would be NaN.
-  Vec3 inverse(0.0f);
-  bool along[3];
-  for (int i = 0; i < 3; ++i) {
-    along[i] = std::abs(ray.dir[i]) < 1e-12f;
-    if (!along[i]) inverse[i] = 1.0f / ray.dir[i];
-  }
-  const auto enter = [&](const Aabb& box) {
-    float in = 0.0f, out = ray.maxDistance;
-    for (int i = 0; i < 3; ++i) {
-      if (along[i]) {
-        if (ray.origin[i] < box.min[i] || ray.origin[i] > box.max[i]) return -1.0f;
-        continue;
+  // A local class rather than a lambda, so that the compiler inlines the test into the loop.
+  struct Slabs {
+    Vec3 origin, inverse{0.0f};
+    bool along[3];
+    [[gnu::always_inline]] float enter(const Aabb& box, float length) const {
+      float in = 0.0f, out = length;
+      for (int i = 0; i < 3; ++i) {
+        if (along[i]) {
+          if (origin[i] < box.min[i] || origin[i] > box.max[i]) return -1.0f;
+          continue;
+        }
+        const float t1 = (box.min[i] - origin[i]) * inverse[i];
+        const float t2 = (box.max[i] - origin[i]) * inverse[i];
+        in = std::max(in, std::min(t1, t2));
+        out = std::min(out, std::max(t1, t2));
       }
-      const float t1 = (box.min[i] - ray.origin[i]) * inverse[i];
-      const float t2 = (box.max[i] - ray.origin[i]) * inverse[i];
-      in = std::max(in, std::min(t1, t2));
-      out = std::min(out, std::max(t1, t2));
+      return in <= out ? in : -1.0f;
     }
-    return in <= out ? in : -1.0f;
   };
+  Slabs slabs;
+  slabs.origin = ray.origin;
+  for (int i = 0; i < 3; ++i) {
+    slabs.along[i] = std::abs(ray.dir[i]) < 1e-12f;
+    if (!slabs.along[i]) slabs.inverse[i] = 1.0f / ray.dir[i];
+  }
   struct Entry {
     std::int32_t node;
     float distance;  // where the ray enters the node's box
   };
   std::array<Entry, kStackSize> stack;
   int top = 0;
-  const float rootIn = enter(nodes_[root_].box);
+  const float rootIn = slabs.enter(nodes_[root_].box, ray.maxDistance);
   if (rootIn < 0.0f) return;
   stack[top++] = {root_, rootIn};
   while (top > 0) {
@@ -194,8 +199,8 @@ void DynamicTree::rayCast(const TreeRay& input, Callback&& callback) const {
       continue;
     }
     // The nearer child goes on top, so that a nearest-hit search clips early.
-    const float in1 = enter(nodes_[n.child1].box);
-    const float in2 = enter(nodes_[n.child2].box);
+    const float in1 = slabs.enter(nodes_[n.child1].box, ray.maxDistance);
+    const float in2 = slabs.enter(nodes_[n.child2].box, ray.maxDistance);
     assert(top + 2 <= kStackSize);
     if (in1 >= 0.0f && in2 >= 0.0f) {
       const bool firstNearer = in1 <= in2;
