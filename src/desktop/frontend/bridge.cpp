@@ -222,6 +222,21 @@ void addOverlay(DrawList& list, glm::ivec2 fb, p::App& app, const Overlay& overl
     list.ui.push_back(t);
   }
   if (overlay.consentPrompt) addConsentPrompt(list, fb);
+  if (!overlay.banner.empty()) {
+    UiText t;
+    t.text = overlay.banner;
+    t.fontSize = std::max(16.0f, size.y * 0.03f);
+    const float w = t.fontSize * 0.6f * static_cast<float>(t.text.size()) + 2 * t.fontSize;
+    UiQuad back;
+    back.area = {{t.fontSize * 0.5f, t.fontSize * 0.5f}, {w, t.fontSize * 1.8f}};
+    back.colour = {0.1f, 0.1f, 0.12f, 0.8f};
+    back.cornerRadius = t.fontSize * 0.5f;
+    t.area = back.area;
+    t.align = TextAlign::Center;
+    t.bold = true;
+    list.ui.push_back(back);
+    list.ui.push_back(t);
+  }
   if (!overlay.adShowing) return;
   UiQuad shade;
   shade.area = {{0, 0}, size};

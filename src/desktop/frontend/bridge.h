@@ -2,6 +2,7 @@
 // rule and changes nothing in the engine but the UI layout.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "desktop/render/draw_list.h"
@@ -17,6 +18,7 @@ struct Overlay {
   bool adShowing = false;
   double adRemaining = 0;  // seconds
   bool adRewarded = false;
+  std::string banner;  // a line in the bottom-left corner over everything (a replay being shown)
 };
 
 // One draw list per enabled camera in ascending depth (the first clears the screen); the UI, toasts

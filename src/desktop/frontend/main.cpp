@@ -212,7 +212,9 @@ bool watchReplay(Frontend& f, const platform::Replay& replay, const Watching& ho
     player.step(app);
     audio.update(app);
     const glm::ivec2 fb = f.window.framebufferSize();
-    draw(app, f, fb, adOverlay(app));
+    Overlay overlay = adOverlay(app);
+    overlay.banner = "REPLAY  (Esc: stop)";
+    draw(app, f, fb, overlay);
     const bool last = player.finished() || (how.seconds > 0 && played >= how.seconds);
     if (last && !how.screenshot.empty())
       *how.saved = saveScreenshot(how.screenshot, fb, [&f](std::string_view line) { f.app.log().write(std::string(line)); });
