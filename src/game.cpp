@@ -13,6 +13,7 @@ void registerItemClasses(platform::ClassRegistry&);
 }
 namespace challenges { void registerClasses(platform::ClassRegistry&); }
 namespace garage { void registerClasses(platform::ClassRegistry&); }
+namespace presentation { void registerClasses(platform::ClassRegistry&); }
 namespace services { void registerClasses(platform::ClassRegistry&); }
 
 void registerGameClasses(platform::ClassRegistry& registry) {
@@ -23,6 +24,7 @@ void registerGameClasses(platform::ClassRegistry& registry) {
   world::registerItemClasses(registry);
   challenges::registerClasses(registry);
   garage::registerClasses(registry);
+  presentation::registerClasses(registry);
   services::registerClasses(registry);
 }
 

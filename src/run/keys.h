@@ -88,10 +88,30 @@ inline constexpr std::array kFixedKeys = {
     KeyInfo{fake.name, Kind::Int},
 };
 
-// --- keys of the desktop build beyond the game's own ---
+// --- keys of our own, beyond the game's: the desktop build and the settings screen (the switches above
+// keep their keys) ---
 inline constexpr IntKey ControlsHintShown{"ControlsHintShown", 0};  // 1: the first-run hint was dismissed
+// Music and effects sliders, 0 … 1; they scale the two switches.
+inline constexpr FloatKey SettingsMusicLevel{"SettingsMusicLevel", 1.0f};
+inline constexpr FloatKey SettingsEffectsLevel{"SettingsEffectsLevel", 1.0f};
+// Desktop window: 1 fullscreen, 0 windowed; vsync 1 on, 0 off.
+inline constexpr IntKey SettingsFullscreen{"SettingsFullscreen", 0};
+inline constexpr IntKey SettingsVsync{"SettingsVsync", 1};
+// Keyboard bindings: the engine's raw key codes (GLFW's); defaults are the arrows, Escape and Enter.
+inline constexpr IntKey KeySteerLeft{"KeySteerLeft", 263};
+inline constexpr IntKey KeySteerRight{"KeySteerRight", 262};
+inline constexpr IntKey KeyPause{"KeyPause", 256};
+inline constexpr IntKey KeyConfirm{"KeyConfirm", 257};
 // Whether analytics may record game facts: missing until the player has answered, then 0 or 1.
 inline constexpr IntKey AnalyticsConsent{"AnalyticsConsent", 0};
+
+inline constexpr std::array kOwnKeys = {
+    KeyInfo{SettingsMusicLevel.name, Kind::Float}, KeyInfo{SettingsEffectsLevel.name, Kind::Float},
+    KeyInfo{SettingsFullscreen.name, Kind::Int},   KeyInfo{SettingsVsync.name, Kind::Int},
+    KeyInfo{KeySteerLeft.name, Kind::Int},         KeyInfo{KeySteerRight.name, Kind::Int},
+    KeyInfo{KeyPause.name, Kind::Int},             KeyInfo{KeyConfirm.name, Kind::Int},
+    KeyInfo{AnalyticsConsent.name, Kind::Int},     KeyInfo{ControlsHintShown.name, Kind::Int},
+};
 
 // --- keys built at run time ---
 // Best score of a scene (int, default 0): "RuvoGame" → "RuvoGameHighScore".

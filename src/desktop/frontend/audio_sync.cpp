@@ -1,11 +1,20 @@
 #include "desktop/frontend/audio_sync.h"
 
+#include <cmath>
+
 #include "platform/core/app.h"
 #include "platform/presentation/presentation.h"
 
 namespace sk::desktop {
 
 namespace p = sk::platform;
+
+float voicePitch(float pitch) {
+  if (!std::isfinite(pitch)) return 1.0f;
+  return pitch > kMinVoicePitch ? pitch : kMinVoicePitch;
+}
+
+bool playableOneShotPitch(float pitch) { return pitch > 0 && std::isfinite(pitch); }
 
 void AudioSync::update(p::App& app) {
   out_.setListenerVolume(p::listenerVolume(app));
@@ -18,10 +27,11 @@ void AudioSync::update(p::App& app) {
     v.seenFrame = frame;
     out_.setIgnoreListenerVolume(v.source, src->ignoreListenerVolume);
     out_.setVolume(v.source, src->mute ? 0.0f : src->volume);
-    out_.setPitch(v.source, src->pitch);
+    out_.setPitch(v.source, voicePitch(src->pitch));
     const bool wants = src->isPlaying() && src->enabled();
     if (wants && (!v.playing || v.playCount != src->playCount())) {
-      out_.play(v.source, out_.findClip(src->clip), src->mute ? 0.0f : src->volume, src->pitch, src->loop);
+      out_.play(v.source, out_.findClip(src->clip), src->mute ? 0.0f : src->volume, voicePitch(src->pitch),
+                src->loop);
     } else if (!wants && v.playing) {
       out_.stop(v.source);
     }
@@ -37,7 +47,7 @@ void AudioSync::update(p::App& app) {
   for (const p::OneShot& shot : p::takeOneShots(app)) {
     p::Object* o = shot.source.get();
     auto* src = o ? o->getComponent<p::AudioSource>() : nullptr;
-    if (!src) continue;
+    if (!src || !playableOneShotPitch(shot.pitch)) continue;
     const auto& slot = src->slotInfo();
     const std::uint64_t key = (static_cast<std::uint64_t>(slot.index) << 32) | slot.table->generation(slot.index);
     Voice& v = voices_[key];

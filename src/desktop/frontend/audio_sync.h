@@ -16,6 +16,14 @@ class AudioSource;
 
 namespace sk::desktop {
 
+// The pitch a voice is given. Game code may leave a source at pitch 0 (effects follow the time scale,
+// which is 0 while paused); a voice at 0 would never end, so it gets the lowest pitch instead, and
+// a pitch that is not a finite number reads as 1.
+inline constexpr float kMinVoicePitch = 0.01f;
+[[nodiscard]] float voicePitch(float pitch);
+// One-shots asked at pitch 0 or less (or not-a-number) are not played at all.
+[[nodiscard]] bool playableOneShotPitch(float pitch);
+
 class AudioSync {
  public:
   // The device finishing a clip changes what the engine reads, so a recording session hands that on
