@@ -1,7 +1,9 @@
 // The component classes of this room, registered with an app.
 #include "platform/core/reflect.h"
 #include "presentation/audio_control.h"
+#include "presentation/menu.h"
 #include "presentation/scene_flow.h"
+#include "presentation/settings.h"
 
 namespace sk::presentation {
 
@@ -14,6 +16,10 @@ void registerClasses(platform::ClassRegistry& registry) {
   registry.add<RuvoAnimateColors>("RuvoAnimateColors");
   registry.add<RuvoSelectButton>("RuvoSelectButton");
   registry.add<All_Button_Click>("All_Button_Click");
+  registry.add<RuvoSettings>("RuvoSettings");
+  registry.add<SettingsOpener>("SettingsOpener");
+  registry.add<QuitGame>("QuitGame");
+  registry.add<VersionLabel>("VersionLabel");
 }
 
 }  // namespace sk::presentation

@@ -4,6 +4,7 @@
 
 #include "platform/automation/replay.h"
 #include "platform/core/app.h"
+#include "presentation/key_bindings.h"
 
 namespace sk::desktop {
 
@@ -54,5 +55,34 @@ void feedInput(platform::App& app, const MappedInput& in, bool overlayUp) {
 void feedInput(platform::ReplayRecorder& recorder, const MappedInput& in, bool overlayUp) {
   feed(recorder, in, overlayUp);
 }
+
+InputMapDef storedInputMap(const platform::Store& store) {
+  using presentation::Control;
+  const presentation::KeyBindings bound = presentation::loadBindings(store);
+  return {.bindings = {.steerLeft = bound.key(Control::SteerLeft),
+                       .steerRight = bound.key(Control::SteerRight),
+                       .pause = bound.key(Control::Pause),
+                       .confirm = bound.key(Control::Confirm)}};
+}
+
+namespace {
+
+template <class Sink>
+void feedAllKeys(Sink& engine, const RawInput& raw) {
+  auto one = [&engine](int code, const ButtonState& k) {
+    if (platform::isKey(code)) engine.key(static_cast<platform::Key>(code), k.held || k.presses > 0);
+  };
+  for (int i = 0; i < kKeyCount; ++i) one(keyCode(static_cast<Key>(i)), raw.keys[static_cast<std::size_t>(i)]);
+  for (const auto& [code, k] : raw.otherKeys) one(code, k);
+}
+
+}  // namespace
+
+void feedKeys(platform::App& app, const RawInput& raw) {
+  AppSink sink{app};
+  feedAllKeys(sink, raw);
+}
+
+void feedKeys(platform::ReplayRecorder& recorder, const RawInput& raw) { feedAllKeys(recorder, raw); }
 
 }  // namespace sk::desktop

@@ -7,6 +7,7 @@
 namespace sk::platform {
 class App;
 class ReplayRecorder;
+class Store;
 }  // namespace sk::platform
 
 namespace sk::desktop {
@@ -16,5 +17,11 @@ namespace sk::desktop {
 void feedInput(platform::App& app, const MappedInput& in, bool overlayUp);
 // The same through a recorder, which tapes what changed for the session's replay.
 void feedInput(platform::ReplayRecorder& recorder, const MappedInput& in, bool overlayUp);
+// The mapping with the player's stored keys for the four game controls.
+InputMapDef storedInputMap(const platform::Store& store);
+// Every key the window saw, as the engine's keys: the settings screen waits for a key to bind.
+void feedKeys(platform::App& app, const RawInput& raw);
+// The same through a recorder (which tapes only the keys a replay needs).
+void feedKeys(platform::ReplayRecorder& recorder, const RawInput& raw);
 
 }  // namespace sk::desktop

@@ -27,6 +27,7 @@
 #include "platform/core/app.h"
 #include "platform/sdk/sdk.h"
 #include "platform/store/store.h"
+#include "run/keys.h"
 
 using namespace sk;
 using namespace sk::desktop;
@@ -91,6 +92,16 @@ void paceFrame(const platform::App& app, const Window& window, double frameStart
   if (fps <= 0 || window.vsync()) return;
   const double spent = window.time() - frameStart;
   if (spent < 1.0 / fps) std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / fps - spent));
+}
+
+// The settings screen writes fullscreen and vsync; the window follows (F11 writes the store too).
+void followDisplaySettings(platform::App& app, Window& window, const PlayOptions& opt, bool toggleFullscreen) {
+  namespace keys = run::keys;
+  if (toggleFullscreen) keys::set(app.store(), keys::SettingsFullscreen, window.fullscreen() ? 0 : 1);
+  const bool wantFullscreen = keys::get(app.store(), keys::SettingsFullscreen) == 1;
+  if (wantFullscreen != window.fullscreen()) window.setFullscreen(wantFullscreen);
+  const bool wantVsync = opt.vsync && keys::get(app.store(), keys::SettingsVsync) != 0;
+  if (wantVsync != window.vsync()) window.setVsync(wantVsync);
 }
 
 // A screenshot run is driven by its script alone, as `sim` is, so both give the same run.
@@ -237,9 +248,10 @@ std::optional<int> runFrames(Frontend& f, const PlayOptions& opt, platform::Scri
   double drawSeconds = 0;  // building the draw lists, drawing and swapping: what a frame costs the front end
   for (long frame = 0; !f.window.shouldClose(); ++frame) {
     const RawInput raw = f.window.poll();
-    const MappedInput in = mapInput(raw);
+    const MappedInput in = mapInput(raw, storedInputMap(f.app.store()));
     if (in.quit) break;
-    if (in.toggleFullscreen) f.window.toggleFullscreen();
+    // A screenshot run keeps its window.
+    if (!shooting) followDisplaySettings(f.app, f.window, opt, in.toggleFullscreen);
     const bool adUp = f.ads.showing();
     const glm::ivec2 fb = f.window.framebufferSize();
     platform::ReplayRecorder& recorder = f.replays.recorder();
@@ -249,6 +261,7 @@ std::optional<int> runFrames(Frontend& f, const PlayOptions& opt, platform::Scri
     if (shooting) {
       applyScript(f.app, recorder, script, in, frame, fixedStep);
     } else {
+      feedKeys(recorder, raw);
       feedInput(recorder, in, adUp || asking);
       keepClock(f.app, recorder);
     }
@@ -319,8 +332,9 @@ int main(int argc, char** argv) {
   WindowDef wd;
   wd.width = opt.width;
   wd.height = opt.height;
-  wd.fullscreen = opt.fullscreen;
-  wd.vsync = opt.vsync && !shooting;
+  // The settings screen's choices, unless the command line asks for fullscreen or no vsync.
+  wd.fullscreen = opt.fullscreen || (!shooting && run::keys::get(app.store(), run::keys::SettingsFullscreen) == 1);
+  wd.vsync = opt.vsync && !shooting && run::keys::get(app.store(), run::keys::SettingsVsync) != 0;
   wd.log = [&app](std::string_view line) { app.log().write(std::string(line)); };
   auto window = Window::open(wd);
   if (!window) {

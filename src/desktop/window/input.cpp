@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/input/input.h"
+
 namespace sk::desktop {
 namespace {
 
@@ -24,7 +26,30 @@ float padAxis(const GamepadSample& pad, float deadZone) {
   return 0.0f;
 }
 
+// The engine's keys, in the order of Key.
+constexpr std::array<platform::Key, kKeyCount> kKeyCodes{
+    platform::Key::A,     platform::Key::D,      platform::Key::Left,      platform::Key::Right, platform::Key::Enter,
+    platform::Key::Escape, platform::Key::Backspace, platform::Key::F11, platform::Key::Delete, platform::Key::W,
+    platform::Key::S,     platform::Key::Up,     platform::Key::Down,      platform::Key::Space};
+
 }  // namespace
+
+int keyCode(Key k) { return static_cast<int>(kKeyCodes[static_cast<std::size_t>(k)]); }
+
+const ButtonState& RawInput::code(int rawCode) const {
+  static_assert(kKeyCodes.size() == kKeyCount);
+  for (int i = 0; i < kKeyCount; ++i)
+    if (keyCode(static_cast<Key>(i)) == rawCode) return keys[static_cast<std::size_t>(i)];
+  static const ButtonState up{};
+  auto it = otherKeys.find(rawCode);
+  return it == otherKeys.end() ? up : it->second;
+}
+
+ButtonState& RawInput::code(int rawCode) {
+  for (int i = 0; i < kKeyCount; ++i)
+    if (keyCode(static_cast<Key>(i)) == rawCode) return keys[static_cast<std::size_t>(i)];
+  return otherKeys[rawCode];
+}
 
 void setHeld(ButtonState& button, bool down) {
   if (down == button.held) return;
@@ -43,16 +68,28 @@ void clearEdges(ButtonState& button) {
 
 MappedInput mapInput(const RawInput& raw, const InputMapDef& def) {
   MappedInput out;
-  const bool right = raw.key(Key::D).held || raw.key(Key::Right).held;
-  const bool left = raw.key(Key::A).held || raw.key(Key::Left).held;
-  out.horizontalRaw = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
+  const KeyBindingCodes& b = def.bindings;
+  // A fixed second key counts unless the player bound it to a control of its own.
+  auto withSecond = [&raw, &b](int bound, Key second) {
+    std::vector<const ButtonState*> keys{&raw.code(bound)};
+    if (!b.binds(keyCode(second))) keys.push_back(&raw.key(second));
+    return keys;
+  };
+  const std::vector<const ButtonState*> steerLeft = withSecond(b.steerLeft, Key::A);
+  const std::vector<const ButtonState*> steerRight = withSecond(b.steerRight, Key::D);
+  auto anyHeld = [](const std::vector<const ButtonState*>& keys) {
+    for (const ButtonState* k : keys)
+      if (k->held) return true;
+    return false;
+  };
+  out.horizontalRaw = (anyHeld(steerRight) ? 1.0f : 0.0f) - (anyHeld(steerLeft) ? 1.0f : 0.0f);
   for (const GamepadSample& pad : raw.gamepads) {
     if (out.horizontalRaw != 0.0f) break;
     if (pad.connected) out.horizontalRaw = padAxis(pad, def.stickDeadZone);
   }
 
-  std::vector<const ButtonState*> submit{&raw.key(Key::Enter), &raw.key(Key::Space)};
-  std::vector<const ButtonState*> cancel{&raw.key(Key::Escape), &raw.key(Key::Backspace)};
+  std::vector<const ButtonState*> submit = withSecond(b.confirm, Key::Space);
+  std::vector<const ButtonState*> cancel = withSecond(b.pause, Key::Backspace);
   std::vector<const ButtonState*> up{&raw.key(Key::Up), &raw.key(Key::W)};
   std::vector<const ButtonState*> down{&raw.key(Key::Down), &raw.key(Key::S)};
   std::vector<const ButtonState*> leftward{&raw.key(Key::Left), &raw.key(Key::A)};

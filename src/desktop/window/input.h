@@ -5,6 +5,7 @@
 // changes.
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <vector>
@@ -47,8 +48,13 @@ inline constexpr float kStickPush = 0.5f;
 
 enum class WindowEvent : std::uint8_t { FocusGained, FocusLost, Iconified, Restored };
 
+// The engine's key code (platform::Key) of each named key.
+[[nodiscard]] int keyCode(Key k);
+
 struct RawInput {
   std::array<ButtonState, kKeyCount> keys{};
+  // Every other key the player may bind, by the engine's key code, as the window saw it.
+  std::map<int, ButtonState> otherKeys;
   std::array<GamepadSample, kGamepadCount> gamepads{};
   glm::vec2 pointer{0.0f};  // framebuffer pixels from the bottom-left corner
   bool pointerInside = false;
@@ -60,6 +66,9 @@ struct RawInput {
 
   [[nodiscard]] ButtonState& key(Key k) { return keys[static_cast<std::size_t>(k)]; }
   [[nodiscard]] const ButtonState& key(Key k) const { return keys[static_cast<std::size_t>(k)]; }
+  // Any key by the engine's key code (a key never seen reads as up).
+  [[nodiscard]] const ButtonState& code(int rawCode) const;
+  [[nodiscard]] ButtonState& code(int rawCode);
 };
 
 struct MappedButton {
@@ -85,8 +94,22 @@ struct MappedInput {
   bool quit = false;               // the window was asked to close
 };
 
+// The player's keys for the four game controls, by the engine's key code (the settings screen stores
+// them).
+// A, D, Space and Backspace steer left, steer right, confirm and go back as well, unless bound.
+struct KeyBindingCodes {
+  int steerLeft = 263;   // Left
+  int steerRight = 262;  // Right
+  int pause = 256;       // Escape: the back key
+  int confirm = 257;     // Enter
+  [[nodiscard]] bool binds(int rawCode) const {
+    return rawCode == steerLeft || rawCode == steerRight || rawCode == pause || rawCode == confirm;
+  }
+};
+
 struct InputMapDef {
   float stickDeadZone = 0.25f;  // stick values of at most this size read as centred
+  KeyBindingCodes bindings;
 };
 
 // Keyboard wins over gamepads for the axis; of the gamepads, the first one off center counts, its d-pad

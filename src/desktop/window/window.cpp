@@ -7,9 +7,50 @@
 #include <GLFW/glfw3.h>
 
 #include "desktop/render/gl.h"
+#include "platform/input/input.h"
 
 namespace sk::desktop {
 namespace {
+
+// The engine's key for a GLFW key the player may bind; false for the others.
+bool engineKeyOf(int glfwKey, int& out) {
+  using platform::Key;
+  auto from = [&out, glfwKey](int glfwFirst, int glfwLast, Key first) {
+    if (glfwKey < glfwFirst || glfwKey > glfwLast) return false;
+    out = static_cast<int>(first) + (glfwKey - glfwFirst);
+    return true;
+  };
+  if (from(GLFW_KEY_A, GLFW_KEY_Z, Key::A) || from(GLFW_KEY_0, GLFW_KEY_9, Key::Num0) ||
+      from(GLFW_KEY_ESCAPE, GLFW_KEY_END, Key::Escape) || from(GLFW_KEY_F1, GLFW_KEY_F12, Key::F1) ||
+      from(GLFW_KEY_KP_0, GLFW_KEY_KP_ENTER, Key::Keypad0))
+    return true;
+  static constexpr std::pair<int, Key> kOthers[] = {
+      {GLFW_KEY_SPACE, Key::Space},
+      {GLFW_KEY_APOSTROPHE, Key::Apostrophe},
+      {GLFW_KEY_COMMA, Key::Comma},
+      {GLFW_KEY_MINUS, Key::Minus},
+      {GLFW_KEY_PERIOD, Key::Period},
+      {GLFW_KEY_SLASH, Key::Slash},
+      {GLFW_KEY_SEMICOLON, Key::Semicolon},
+      {GLFW_KEY_EQUAL, Key::Equal},
+      {GLFW_KEY_LEFT_BRACKET, Key::LeftBracket},
+      {GLFW_KEY_BACKSLASH, Key::Backslash},
+      {GLFW_KEY_RIGHT_BRACKET, Key::RightBracket},
+      {GLFW_KEY_GRAVE_ACCENT, Key::GraveAccent},
+      {GLFW_KEY_LEFT_SHIFT, Key::LeftShift},
+      {GLFW_KEY_LEFT_CONTROL, Key::LeftControl},
+      {GLFW_KEY_LEFT_ALT, Key::LeftAlt},
+      {GLFW_KEY_RIGHT_SHIFT, Key::RightShift},
+      {GLFW_KEY_RIGHT_CONTROL, Key::RightControl},
+      {GLFW_KEY_RIGHT_ALT, Key::RightAlt},
+  };
+  for (const auto& [g, k] : kOthers)
+    if (g == glfwKey) {
+      out = static_cast<int>(k);
+      return true;
+    }
+  return false;
+}
 
 std::string glfwErrorText() {
   const char* description = nullptr;
@@ -160,9 +201,14 @@ Window::~Window() {
 }
 
 void Window::onKey(GLFWwindow* handle, int key, int /*scancode*/, int action, int /*mods*/) {
+  if (action == GLFW_REPEAT) return;
+  RawInput& in = owner(handle).pending_;
   Key k{};
-  if (action == GLFW_REPEAT || !keyOf(key, k)) return;
-  setHeld(owner(handle).pending_.key(k), action == GLFW_PRESS);
+  int engineKey = 0;
+  if (keyOf(key, k))
+    setHeld(in.key(k), action == GLFW_PRESS);
+  else if (engineKeyOf(key, engineKey))
+    setHeld(in.otherKeys[engineKey], action == GLFW_PRESS);
 }
 
 void Window::onMouseButton(GLFWwindow* handle, int button, int action, int /*mods*/) {
@@ -218,6 +264,7 @@ RawInput Window::poll() {
   RawInput frame = pending_;
   // The next frame starts from the held states; edges and events belong to this one.
   for (ButtonState& k : pending_.keys) clearEdges(k);
+  for (auto& [code, k] : pending_.otherKeys) clearEdges(k);
   for (GamepadSample& pad : pending_.gamepads) {
     for (ButtonState* b : {&pad.dpadLeft, &pad.dpadRight, &pad.dpadUp, &pad.dpadDown, &pad.stickLeft, &pad.stickRight,
                            &pad.stickUp, &pad.stickDown, &pad.a, &pad.b})

@@ -94,4 +94,24 @@ bool Input::keyDown(Key k) const {
   return !blocked_ && it != keys_.end() && it->second.down;
 }
 
+std::optional<Key> Input::firstKeyDown() const {
+  std::optional<Key> first;
+  if (blocked_) return first;
+  for (const auto& [k, b] : keys_)
+    if (b.down && (!first || k < *first)) first = k;
+  return first;
+}
+
+bool isKey(int c) {
+  auto in = [c](Key lo, Key hi) { return c >= static_cast<int>(lo) && c <= static_cast<int>(hi); };
+  switch (c) {
+    case 32: case 39: case 44: case 45: case 46: case 47: case 59: case 61:
+    case 91: case 92: case 93: case 96: case 340: case 341: case 342: case 344: case 345: case 346:
+      return true;
+    default:
+      return in(Key::Num0, Key::Num9) || in(Key::A, Key::Z) || in(Key::Escape, Key::End) || in(Key::F1, Key::F12) ||
+             in(Key::Keypad0, Key::KeypadEnter);
+  }
+}
+
 }  // namespace sk::platform

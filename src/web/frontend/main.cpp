@@ -88,13 +88,14 @@ void frame(void* data) {
   Game& g = *static_cast<Game*>(data);
   const double begun = g.page->time();
   const RawInput raw = g.page->poll();
-  const MappedInput in = mapInput(raw);
+  const MappedInput in = mapInput(raw, storedInputMap(g.app.store()));
   const glm::ivec2 fb = g.page->framebufferSize();
   const bool adUp = g.ads->showing();
   handleAdInput(*g.ads, in, fb);
   const bool asking = g.consent->asking();
   g.consent->handle(in, fb);
   g.app.input().setMobile(g.page->touchDevice());
+  feedKeys(g.app, raw);
   feedInput(g.app, in, adUp || asking);
 
   const double now = g.page->time();
