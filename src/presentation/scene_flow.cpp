@@ -16,7 +16,8 @@ namespace keys = sk::run::keys;
 
 void Splash::onStart() { invoke("Sceneload", kSplashSeconds); }
 
-void Splash::Sceneload() { app().loadScene(kSplashNextBuildIndex); }
+// A missing build index is logged by the app.
+void Splash::Sceneload() { static_cast<void>(app().loadScene(kSplashNextBuildIndex)); }
 
 void Splash::reflect(p::Reflect<Splash>& r) { r.action("Sceneload", &Splash::Sceneload); }
 
@@ -51,7 +52,7 @@ void RuvoLoadLevel::ShowTransition() {
 }
 
 // An unknown name loads nothing; the engine logs the line.
-void RuvoLoadLevel::ExecuteLoadLevel() { app().loadScene(levelName); }
+void RuvoLoadLevel::ExecuteLoadLevel() { static_cast<void>(app().loadScene(levelName)); }
 
 void RuvoLoadLevel::LoadURL() {
   app().setTimeScale(1);
@@ -69,7 +70,7 @@ void RuvoLoadLevel::RestartLevel() {
   keys::set(app().store(), keys::Singlerun, keys::kMarkerSet);
 }
 
-void RuvoLoadLevel::ExecuteRestartLevel() { app().loadScene(app().sceneName()); }
+void RuvoLoadLevel::ExecuteRestartLevel() { static_cast<void>(app().loadScene(app().sceneName())); }
 
 void RuvoLoadLevel::reflect(p::Reflect<RuvoLoadLevel>& r) {
   r.field("loadDelay", &RuvoLoadLevel::loadDelay)
@@ -105,8 +106,8 @@ void RuvoAnimateColors::SetColor() {
   if (colorList.empty()) return;
   const int n = static_cast<int>(colorList.size());
   const int i = randomColor ? app().random().range(0, n) : 0;
-  const p::Color c = colorList[static_cast<std::size_t>(i)];
-  eachColour([c](p::Color& target) { target = c; });
+  const p::Colour c = colorList[static_cast<std::size_t>(i)];
+  eachColour([c](p::Colour& target) { target = c; });
 }
 
 void RuvoAnimateColors::onUpdate() {
@@ -128,10 +129,10 @@ void RuvoAnimateColors::onUpdate() {
   }
   // A scene may give an index past the list; blend toward the nearest end then.
   const int index = colorIndex < 0 ? 0 : (colorIndex > last ? last : colorIndex);
-  const p::Color goal = colorList[static_cast<std::size_t>(index)];
+  const p::Colour goal = colorList[static_cast<std::size_t>(index)];
   float t = changeSpeed * dt;
   t = t > 0 ? (t < 1 ? t : 1) : 0;
-  eachColour([goal, t](p::Color& c) { c = c + (goal - c) * t; });
+  eachColour([goal, t](p::Colour& c) { c = c + (goal - c) * t; });
 }
 
 void RuvoAnimateColors::Pause(bool pauseState) { isPaused = pauseState; }

@@ -52,7 +52,7 @@ class RuvoLoadLevel : public platform::Component {
 
 class RuvoAnimateColors : public platform::Component {
  public:
-  std::vector<platform::Color> colorList;
+  std::vector<platform::Colour> colorList;
   int colorIndex = 0;
   float changeTime = 1;  // seconds per colour; 0 or less: the target never changes
   float changeTimeCount = 0;

@@ -146,7 +146,7 @@ void RuvoSettings::ResetProgress() {
   eraseProgress(app().store());
   // Every screen shows stored progress, so the menu is loaded afresh.
   app().setTimeScale(1);
-  app().loadScene(kMenuScene);
+  static_cast<void>(app().loadScene(kMenuScene));  // an unknown name is logged by the app
 }
 
 void RuvoSettings::reflect(p::Reflect<RuvoSettings>& r) {

@@ -23,7 +23,7 @@ int frames(double seconds) { return static_cast<int>(std::lround(seconds / kFram
 // The game's classes, scenes and templates.
 std::unique_ptr<App> sceneApp() {
   auto app = makeApp();
-  app->loadTemplateFolder(std::string(SK_ASSET_DIR) + "/templates");
+  EXPECT_EQ(app->loadTemplateFolder(std::string(SK_ASSET_DIR) + "/templates"), std::vector<std::string>{});
   return app;
 }
 
@@ -52,7 +52,7 @@ struct LoadRig {
   AudioSource* source = nullptr;
 
   explicit LoadRig(float delay, bool withTransition = true) {
-    app->loadScene("StartMenu");
+    EXPECT_TRUE(app->loadScene("StartMenu"));
     app->frame();
     Object& o = app->createObject("Loader");
     loader = &o.addComponent<RuvoLoadLevel>();
@@ -178,7 +178,7 @@ TEST(GameScene, PauseScreenBindsNoLinkOpening) {
 
 // --- RuvoAnimateColors -------------------------------------------------------------------------------
 
-const Color kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1};
+const Colour kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1};
 
 struct ColourCase {
   std::string name;
@@ -189,7 +189,7 @@ struct ColourCase {
   float changeSpeed;
   int frames;
   int expectIndex;
-  Color expectColour;
+  Colour expectColour;
   float tolerance;
 };
 
@@ -211,7 +211,7 @@ TEST_P(AnimateColors, CyclesAsConfigured) {
   anim.changeSpeed = c.changeSpeed;
   app->runFrames(c.frames);
   EXPECT_EQ(anim.colorIndex, c.expectIndex);
-  for (const Color& got : {image.colour, sprite.colour})
+  for (const Colour& got : {image.colour, sprite.colour})
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], c.expectColour[k], c.tolerance) << k;
 }
 
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ColourCase{"NoLoopStaysOnTheLast", false, 0.51f, false, 0, 100, 80, 2, kBlue, 1e-6f},
                     // 1 − (29/30)^30 of the way from red to green after one second.
                     ColourCase{"ChangeTimeZeroBlendsOnce", true, 0, false, 1, 1, 30, 1,
-                               Color{0.3616f, 0.6384f, 0, 1}, 2e-3f},
+                               Colour{0.3616f, 0.6384f, 0, 1}, 2e-3f},
                     ColourCase{"PausedSetsTheFirstColour", true, 0.51f, true, 1, 100, 40, 1, kRed, 0}),
     [](const testing::TestParamInfo<ColourCase>& i) { return i.param.name; });
 
@@ -233,7 +233,7 @@ TEST(AnimateColors, AnEmptyListOrAWildIndexDoesNoHarm) {
   auto& image = o.addComponent<Image>();
   auto& anim = o.addComponent<RuvoAnimateColors>();
   app->runFrames(3);
-  EXPECT_EQ(image.colour, (Color{1, 1, 1, 1}));
+  EXPECT_EQ(image.colour, (Colour{1, 1, 1, 1}));
   anim.colorList = {kRed, kGreen};
   anim.changeTime = 0;
   anim.colorIndex = 7;
@@ -281,7 +281,7 @@ namespace {
 // The first music player plays on through every later scene; the copies the scenes hold go.
 TEST(GlobalMusic, OnePlayerPlaysOnAcrossSceneLoads) {
   auto app = sceneApp();
-  app->loadScene("Splash");
+  EXPECT_TRUE(app->loadScene("Splash"));
   app->runFrames(frames(3.2));
   ASSERT_EQ(app->sceneName(), "StartMenu");
   const std::vector<Object*> players = app->findAllWithTag("Music");
@@ -291,7 +291,7 @@ TEST(GlobalMusic, OnePlayerPlaysOnAcrossSceneLoads) {
   ASSERT_NE(src, nullptr);
   EXPECT_TRUE(src->isPlaying());
   for (const char* scene : {"RuvoGame", "StartMenu", "StartMenu"}) {
-    app->loadScene(scene);
+    EXPECT_TRUE(app->loadScene(scene));
     app->runFrames(2);
     ASSERT_EQ(app->sceneName(), scene);
     EXPECT_EQ(app->findAllWithTag("Music").size(), 1u) << scene;

@@ -75,11 +75,11 @@ struct SettingsRig {
   ScriptedAnalytics* analytics = nullptr;
 
   SettingsRig() {
-    app->loadTemplateFolder(std::string(SK_ASSET_DIR) + "/templates");
+    EXPECT_EQ(app->loadTemplateFolder(std::string(SK_ASSET_DIR) + "/templates"), std::vector<std::string>{});
     auto a = std::make_unique<ScriptedAnalytics>();
     analytics = a.get();
     app->setAnalytics(std::move(a));
-    app->loadScene("StartMenu");
+    EXPECT_TRUE(app->loadScene("StartMenu"));
     app->frame();
   }
   presentation::RuvoSettings* screen() const { return app->findComponent<presentation::RuvoSettings>(); }
@@ -158,7 +158,10 @@ TEST(SettingsScreen, SlidersDisplayAndConsentAreStoredAtOnce) {
   rig.part("Panel/MusicSlider").getComponent<Slider>()->setValue(0.25f);
   rig.part("Panel/EffectsSlider").getComponent<Slider>()->setValue(0.5f);
   EXPECT_FLOAT_EQ(rig.app->store().getFloat("SettingsMusicLevel", -1), 0.25f);
-  EXPECT_FLOAT_EQ(presentation::musicSource(*rig.app)->audibleVolume(), 0.25f);
+  // The slider scales the music's own level in the mix.
+  const float mix = rig.app->findWithTag("Music")->getComponent<presentation::RuvoGlobalMusic>()->volume;
+  EXPECT_LT(mix, 1.0f);
+  EXPECT_FLOAT_EQ(presentation::musicSource(*rig.app)->audibleVolume(), mix * 0.25f);
   EXPECT_FLOAT_EQ(listenerVolume(*rig.app), 0.5f);
   clickButton(*rig.app, "SettingsScreen(Clone)/Panel/MusicSwitch");
   EXPECT_FLOAT_EQ(presentation::musicSource(*rig.app)->audibleVolume(), 0);
