@@ -179,6 +179,7 @@ void CharacterScroller::onUpdate() {
   keyStep();
   refreshLabels();
   if (currentCharacter.get() != lastCurrentCharacter.get()) refreshButtons();
+  focusAtEnd_ = ObjectRef(ui(app()).focus());
 }
 
 void CharacterScroller::payPrimeReward() {
@@ -233,8 +234,16 @@ void CharacterScroller::dragStep() {
 void CharacterScroller::keyStep() {
   const Input& in = app().input();
   const float axis = in.axisRaw(changeItemButton);
-  // The arrows that step the row also move the focus: it goes back to the main button.
-  if (axis != 0) focused_ = {};
+  // On a row of the menu's own buttons (a grid) the arrows walk that row: the focus stood there when
+  // this frame's arrows moved it.
+  const Object* before = focusAtEnd_.get();
+  const Object* row = before ? before->parent() : nullptr;
+  if (axis != 0 && row && row->getComponent<GridLayout>()) {
+    stepLatched = true;
+  } else if (axis != 0) {
+    // The arrows that step the row also move the focus: it goes back to the main button.
+    focused_ = {};
+  }
   if (stepLatched) {
     if (axis == 0) stepLatched = false;
   } else if (axis != 0) {

@@ -113,7 +113,8 @@ class CharacterScroller : public platform::Component {
   platform::Object* mainButton() const;
 
   platform::RoutineId glide_;
-  platform::ObjectRef focused_;  // the main button last given the focus
+  platform::ObjectRef focused_;     // the main button last given the focus
+  platform::ObjectRef focusAtEnd_;  // the UI focus as the last update left it
 };
 
 }  // namespace sk::garage

@@ -9,6 +9,7 @@
 #include "presentation/audio_control.h"
 #include "presentation/key_bindings.h"
 #include "presentation/settings.h"
+#include "garage/character_scroller.h"
 
 namespace sk::test {
 namespace {
@@ -105,6 +106,18 @@ struct SettingsRig {
     app->frame();
     app->input().setButton(button, false);
     app->frame();
+  }
+  // An arrow key as the desktop feeds it: the UI's direction and, for left and right, the steering axis.
+  void arrow(const std::string& direction) const {
+    const float axis = direction == "Left" ? -1.0f : direction == "Right" ? 1.0f : 0.0f;
+    app->input().setAxisRaw("Horizontal", axis);
+    press(direction);
+    app->input().setAxisRaw("Horizontal", 0);
+    app->frame();
+  }
+  std::string focus() const {
+    Object* f = ui(*app).focus();
+    return f ? f->path() : "(none)";
   }
 };
 
@@ -242,6 +255,46 @@ TEST(MainMenu, TheBackKeyAsksOnceAndQuitLeaves) {
   EXPECT_TRUE(rig.app->quitRequested());
   const std::string version = rig.app->findObject("Canvas/Version")->getComponent<Text>()->text;
   EXPECT_EQ(version, std::string("Skerryrun ") + SK_VERSION);
+}
+
+// The keyboard alone: up from PLAY reaches the button row, the arrows walk it without turning the
+// carousel, Enter opens the settings, the back key closes them and gives the focus back to SETTINGS,
+// and down leads out of the row, where the arrows turn the carousel again.
+TEST(MainMenu, TheArrowsWalkTheButtonRowWithoutTurningTheCarousel) {
+  SettingsRig rig;
+  runSeconds(*rig.app, 1);
+  const auto* carousel = rig.app->findComponent<garage::CharacterScroller>();
+  ASSERT_NE(carousel, nullptr);
+  const Object* centred = carousel->currentCharacter.get();
+  ASSERT_EQ(rig.focus(), "Canvas/Actions/Play");
+  rig.arrow("Up");
+  rig.arrow("Up");
+  ASSERT_EQ(rig.focus(), "Canvas/MenuButtons/Settings");
+  const std::vector<std::string> row{"Canvas/MenuButtons/Share", "Canvas/MenuButtons/Rate"};
+  for (const std::string& next : row) {
+    rig.arrow("Right");
+    EXPECT_EQ(rig.focus(), next);
+  }
+  rig.arrow("Left");
+  rig.arrow("Left");
+  EXPECT_EQ(rig.focus(), "Canvas/MenuButtons/Settings");
+  runSeconds(*rig.app, 1);
+  EXPECT_EQ(carousel->currentCharacter.get(), centred);
+
+  rig.press("Submit");
+  ASSERT_NE(rig.screen(), nullptr);
+  EXPECT_EQ(rig.focus().rfind("SettingsScreen(Clone)/", 0), 0u) << rig.focus();
+  rig.press("Cancel");
+  EXPECT_EQ(rig.screen(), nullptr);
+  EXPECT_EQ(rig.focus(), "Canvas/MenuButtons/Settings");
+
+  rig.arrow("Down");
+  rig.arrow("Down");
+  EXPECT_EQ(rig.focus().rfind("Canvas/MenuButtons/", 0), std::string::npos) << rig.focus();
+  rig.arrow("Right");
+  runSeconds(*rig.app, 1);
+  EXPECT_NE(carousel->currentCharacter.get(), centred);
+  EXPECT_EQ(rig.focus(), "Canvas/Actions/Buy");  // the next vehicle is for sale
 }
 
 }  // namespace
