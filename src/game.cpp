@@ -15,6 +15,7 @@ namespace challenges { void registerClasses(platform::ClassRegistry&); }
 namespace garage { void registerClasses(platform::ClassRegistry&); }
 namespace presentation { void registerClasses(platform::ClassRegistry&); }
 namespace services { void registerClasses(platform::ClassRegistry&); }
+namespace rewards { void registerClasses(platform::ClassRegistry&); }
 
 void registerGameClasses(platform::ClassRegistry& registry) {
   platform::registerDemoClasses(registry);
@@ -26,6 +27,7 @@ void registerGameClasses(platform::ClassRegistry& registry) {
   garage::registerClasses(registry);
   presentation::registerClasses(registry);
   services::registerClasses(registry);
+  rewards::registerClasses(registry);
 }
 
 }  // namespace sk

@@ -22,6 +22,7 @@
 #include "platform/automation/sim_options.h"
 #include "platform/core/app.h"
 #include "platform/store/store.h"
+#include "rewards/world_clock.h"
 #include "run/keys.h"
 
 using namespace sk::platform;
@@ -129,6 +130,7 @@ int main(int argc, char** argv) {
   if (app.store().refused()) {
     return bad("the settings store " + opt.storePath + " is in use by another Skerryrun; close that one first");
   }
+  if (opt.worldClock) sk::rewards::setWorldClockAddress(app, *opt.worldClock);
   if (opt.buildIndex >= 0) {
     if (!app.loadScene(opt.buildIndex)) return bad("no scene at build index " + std::to_string(opt.buildIndex));
   } else {

@@ -27,6 +27,7 @@
 #include "platform/core/app.h"
 #include "platform/sdk/sdk.h"
 #include "platform/store/store.h"
+#include "rewards/world_clock.h"
 #include "run/keys.h"
 
 using namespace sk;
@@ -328,6 +329,7 @@ int main(int argc, char** argv) {
   platform::App app(appConfig(opt), registerGameClasses);
   if (app.store().refused())
     return fail("the settings store " + app.config().storePath + " is in use by another Skerryrun; close that one first");
+  if (opt.worldClock) rewards::setWorldClockAddress(app, *opt.worldClock);
 
   WindowDef wd;
   wd.width = opt.width;

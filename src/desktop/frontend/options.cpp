@@ -21,7 +21,9 @@ const char* const kPlayUsage =
     "  --seconds S           how long a screenshot run lasts (game frames at 30 per second)\n"
     "  --script FILE         scripted input for a screenshot run (see docs/automation.md)\n"
     "  --seed N              the random seed\n"
-    "  --replay FILE         show a recorded run (last-run.json, best-run.json in the data folder)\n";
+    "  --replay FILE         show a recorded run (last-run.json, best-run.json in the data folder)\n"
+    "  --world-clock URL     the reward timers' world-clock address (overrides SKERRYRUN_WORLD_CLOCK);\n"
+    "                        an empty URL makes them use the device clock\n";
 
 namespace {
 bool number(const std::string& s, double& out) {
@@ -73,6 +75,9 @@ std::optional<PlayOptions> parsePlayOptions(const std::vector<std::string>& args
       if (!value(o.replay)) return std::nullopt;
     } else if (a == "--script") {
       if (!value(o.script)) return std::nullopt;
+    } else if (a == "--world-clock") {
+      if (!value(v)) return std::nullopt;
+      o.worldClock = v;
     } else if (a == "--seconds") {
       if (!value(v)) return std::nullopt;
       if (!number(v, n) || n <= 0 || n > 3600) {

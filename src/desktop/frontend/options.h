@@ -22,6 +22,7 @@ struct PlayOptions {
   std::uint64_t seed = 0;  // 0: from the clock
   bool mute = false;
   std::string replay;      // show this replay instead of playing
+  std::optional<std::string> worldClock;  // the reward timers' world-clock address; none: the default
 };
 
 // Reads the arguments (without the program name). On a bad one, returns nothing and sets `error` to

@@ -10,8 +10,8 @@ namespace sk::platform {
 const char* const kSimUsage =
     "usage: skerryrun sim [--scene NAME|FILE | --build-index N] [--seconds S] [--fps F] [--seed N]\n"
     "                     [--store PATH|:memory:] [--script FILE] [--dump FILE] [--log FILE]\n"
-    "                     [--clock ISO-8601-with-offset] [--assets DIR] [--autopilot] [--report S]\n"
-    "                     [--vehicle N] [--record FILE] [--runs FILE] [--until-runs N]\n"
+    "                     [--clock ISO-8601-with-offset] [--world-clock URL] [--assets DIR] [--autopilot]\n"
+    "                     [--report S] [--vehicle N] [--record FILE] [--runs FILE] [--until-runs N]\n"
     "       skerryrun sim --replay FILE [--dump FILE] [--log FILE] [--runs FILE] [--assets DIR]\n";
 
 namespace {
@@ -96,6 +96,8 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
       if (!parseIsoClock(v, r))
         return fail("--clock takes a time from 1900 to 2199 like 2026-12-23T10:00:00+01:00");
       o.clock = r;
+    } else if (a == "--world-clock") {
+      o.worldClock = v;  // an empty address is how a run asks for the device clock
     } else if (a == "--assets") {
       if (v.empty()) return fail("--assets takes a folder");
       o.assets = v;

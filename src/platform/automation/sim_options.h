@@ -21,6 +21,7 @@ struct SimOptions {
   std::string storePath = ":memory:";
   std::string scriptPath, dumpPath, logPath, assets;
   std::optional<ClockReading> clock;
+  std::optional<std::string> worldClock;  // the reward timers' address; empty asks for the device clock
   bool autopilot = false;       // a built-in player steers and restarts runs
   double reportEvery = 0;       // > 0: a line of vitals on standard error every this many seconds
   std::string recordPath;       // write the run as a replay

@@ -8,14 +8,24 @@
 
 namespace sk::platform {
 
+int localOffsetMinutes(std::chrono::system_clock::time_point utc) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(utc);
+  std::tm local{};
+  localtime_r(&t, &local);
+  return static_cast<int>(local.tm_gmtoff / 60);
+}
+
 ClockReading SystemClock::now() const {
   ClockReading r;
   r.utc = std::chrono::system_clock::now();
-  const std::time_t t = std::chrono::system_clock::to_time_t(r.utc);
-  std::tm local{};
-  localtime_r(&t, &local);
-  r.offsetMinutes = static_cast<int>(local.tm_gmtoff / 60);
+  r.offsetMinutes = localOffsetMinutes(r.utc);
   return r;
+}
+
+int SystemClock::offsetAt(std::chrono::system_clock::time_point utc) const { return localOffsetMinutes(utc); }
+
+double SystemClock::elapsedSeconds() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 ClockReading FixedClock::now() const {

@@ -66,5 +66,17 @@ TEST(SimOptions, GoodArgumentsAreReadExactly) {
   EXPECT_EQ(runs->runsPath, "r.jsonl");
 }
 
+// The reward timers' address: unset unless given, and an empty one (the device clock) is a value.
+TEST(SimOptions, TheWorldClockAddressMayBeEmpty) {
+  std::string error;
+  EXPECT_FALSE(parseSimOptions({}, error)->worldClock.has_value());
+  const auto empty = parseSimOptions({"--world-clock", ""}, error);
+  ASSERT_TRUE(empty.has_value()) << error;
+  EXPECT_EQ(empty->worldClock, std::optional<std::string>(""));
+  const auto address = parseSimOptions({"--world-clock", "http://127.0.0.1:9/time"}, error);
+  ASSERT_TRUE(address.has_value()) << error;
+  EXPECT_EQ(address->worldClock, std::optional<std::string>("http://127.0.0.1:9/time"));
+}
+
 }  // namespace
 }  // namespace sk::platform
