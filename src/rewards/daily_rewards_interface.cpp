@@ -22,10 +22,6 @@ void show(const Ref<C>& c, bool on) {
 void setText(const Ref<Text>& t, std::string s) {
   if (Text* x = t.get()) x->text = std::move(s);
 }
-template <class C>
-bool shownNow(const Ref<C>& c) {
-  return c && c->object().shown();
-}
 }  // namespace
 
 // --- one cell -------------------------------------------------------------------------------------
@@ -118,9 +114,7 @@ void DailyRewardsInterface::bindButtons() {
   if (Button* b = buttonCloseReward.get())
     b->addHandler([this] {
       show(panelReward, false);
-      const bool keep = timer() && timer()->keepOpen;
-      show(canvas, keep);
-      if (keep) open();
+      show(canvas, timer() && timer()->keepOpen);
     });
   for (const Ref<Button>* close : {&buttonClose, &buttonCloseWindow})
     if (Button* b = close->get()) b->addHandler([this] { show(canvas, false); });
@@ -150,21 +144,18 @@ void DailyRewardsInterface::OnInitialize(bool error, const std::string&) {
   DailyRewards* t = timer();
   if (error || !t || t->rewards.empty()) return;  // the calendar stays hidden
   UpdateUI();
-  if (t->availableReward > 0 || t->keepOpen) {
-    show(canvas, true);
-    open();
-  }
+  // One modal screen at a time: the calendar waits for one already open to close.
+  openPending_ = t->availableReward > 0 || t->keepOpen;
+  openWhenFree();
   SnapToReward();
   CheckTimeDifference();
   ticking_ = true;
 }
 
-// Gives the keyboard and gamepad a control to start from.
-void DailyRewardsInterface::open() {
-  Object* target = shownNow(buttonClaim) ? &buttonClaim->object()
-                   : shownNow(buttonCloseWindow) ? &buttonCloseWindow->object()
-                                                 : nullptr;
-  if (target) ui(app()).setFocus(target);
+void DailyRewardsInterface::openWhenFree() {
+  if (!openPending_ || ui(app()).anyScreenOpen()) return;
+  openPending_ = false;
+  show(canvas, true);
 }
 
 void DailyRewardsInterface::UpdateUI() {
@@ -243,7 +234,6 @@ void DailyRewardsInterface::OnClaimPrize(int day) {
   }
   // The message says what was paid; it is shown, so the player sees it.
   show(panelReward, true);
-  if (shownNow(buttonCloseReward)) ui(app()).setFocus(&buttonCloseReward->object());
 }
 
 void DailyRewardsInterface::onUpdate() {
@@ -251,6 +241,7 @@ void DailyRewardsInterface::onUpdate() {
   if (!t || !t->initialized() || t->rewards.empty()) return;
   // Ticking here rather than in a routine keeps the countdown going while game time stands still.
   if (ticking_) TickTime();
+  openWhenFree();
   if (!gameController_) gameController_ = Ref<run::RuvoGameController>(app().findComponent<run::RuvoGameController>());
   run::RuvoGameController* gc = gameController_.get();
   Object* menu = gc ? gc->Canvasmenu.get() : nullptr;

@@ -79,13 +79,14 @@ class DailyRewardsInterface : public platform::Component {
 
  private:
   void bindButtons();
-  void open();
+  void openWhenFree();
   DailyRewards* timer() const { return dailyRewards_.get(); }
   platform::Ref<DailyRewards> dailyRewards_;
   std::vector<platform::Ref<DailyRewardUI>> dailyRewardsUI_;
   platform::Ref<run::RuvoGameController> gameController_;
   int initializeId_ = 0, claimId_ = 0;
   bool ticking_ = false;
+  bool openPending_ = false;
 };
 
 // Adds every amount claimed from the daily timer number 0 to "MY_REWARD_KEY".

@@ -55,14 +55,6 @@ std::string formatSpan(double seconds);
 // Moments in scene files and dumps: their round-trip text.
 template <>
 struct sk::platform::Codec<sk::rewards::Moment> {
-  static bool read(const Json& v, sk::rewards::Moment& out, LoadContext&, std::string& err) {
-    if (v.is_string())
-      if (auto m = sk::rewards::parseRoundTrip(v.get<std::string>())) {
-        out = *m;
-        return true;
-      }
-    err = "expected a time like \"2026-12-23T10:00:00.0000000+01:00\", got " + jsonTypeName(v);
-    return false;
-  }
-  static Json write(const sk::rewards::Moment& m) { return sk::rewards::formatRoundTrip(m); }
+  static bool read(const Json& v, sk::rewards::Moment& out, LoadContext&, std::string& err);
+  static void write(const sk::rewards::Moment& m, Json& out);
 };

@@ -133,7 +133,6 @@ void TimedRewardsInterface::ClaimReward(int index) {
   show(panelReward, true);
   if (Image* img = imageRewardMessage.get()) img->sprite = r.sprite;
   setText(textReward, rewardMessage(r));
-  if (buttonCloseReward && buttonCloseReward->object().shown()) ui(app()).setFocus(&buttonCloseReward->object());
 }
 
 void TimedRewardsInterface::OnInitialize(bool error, const std::string&) {
