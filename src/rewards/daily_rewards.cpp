@@ -128,7 +128,6 @@ std::string DailyRewards::GetDebugTimeKey() const { return keyFor(run::keys::Deb
 void DailyRewards::reflect(Reflect<DailyRewards>& r) {
   reflectCore(r);
   r.field("rewards", &DailyRewards::rewards)
-      .field("lastRewardTime", &DailyRewards::lastRewardTime)
       .field("availableReward", &DailyRewards::availableReward)
       .field("lastReward", &DailyRewards::lastReward)
       .field("keepOpen", &DailyRewards::keepOpen)

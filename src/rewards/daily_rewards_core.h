@@ -29,7 +29,7 @@ class RewardClock : public platform::Component {
   WorldClock worldClock;
   std::string errorMessage;
   bool isErrorConnect = false;
-  Moment now;
+  Moment now;  // not in dumps: without --clock it is the machine's time, and dumps must repeat
   int maxRetries = 3;
   float requestTimeout = 10;  // seconds one attempt may take
   // Told when the timer is ready (false, "") or failed (true, the error); the concrete timers call it.
@@ -62,7 +62,6 @@ class RewardClock : public platform::Component {
         .field("worldClock", &RewardClock::worldClock)
         .field("errorMessage", &RewardClock::errorMessage)
         .field("isErrorConnect", &RewardClock::isErrorConnect)
-        .field("now", &RewardClock::now)
         .field("maxRetries", &RewardClock::maxRetries)
         .field("requestTimeout", &RewardClock::requestTimeout)
         .field("isInitialized", &RewardClock::isInitialized);

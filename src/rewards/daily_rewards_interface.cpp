@@ -145,7 +145,7 @@ void DailyRewardsInterface::OnInitialize(bool error, const std::string&) {
   if (error || !t || t->rewards.empty()) return;  // the calendar stays hidden
   UpdateUI();
   // One modal screen at a time: the calendar waits for one already open to close.
-  openPending_ = t->availableReward > 0 || t->keepOpen;
+  openPending_ = openOnInitialize && (t->availableReward > 0 || t->keepOpen);
   openWhenFree();
   SnapToReward();
   CheckTimeDifference();
@@ -245,9 +245,17 @@ void DailyRewardsInterface::onUpdate() {
   if (!gameController_) gameController_ = Ref<run::RuvoGameController>(app().findComponent<run::RuvoGameController>());
   run::RuvoGameController* gc = gameController_.get();
   Object* menu = gc ? gc->Canvasmenu.get() : nullptr;
-  if (menu && menu->shown() && t->GetTimeDifference() <= 0) {
+  // The prompt belongs to the menu before a run: the game scene's menu canvas stays up while driving,
+  // so a shown HUD takes the prompt away, as does a claim.
+  Object* hud = gc ? gc->gameCanvas.get() : nullptr;
+  if (menu && menu->shown() && !(hud && hud->shown()) && t->GetTimeDifference() <= 0) {
     show(Overlay, true);
     show(RewardPenal, true);
+    promptShown_ = true;
+  } else if (promptShown_) {
+    show(Overlay, false);
+    show(RewardPenal, false);
+    promptShown_ = false;
   }
 }
 
@@ -270,7 +278,8 @@ void DailyRewardsInterface::reflect(Reflect<DailyRewardsInterface>& r) {
       .field("scrollRect", &DailyRewardsInterface::scrollRect)
       .field("RewardPenal", &DailyRewardsInterface::RewardPenal)
       .field("Overlay", &DailyRewardsInterface::Overlay)
-      .field("readyToClaim", &DailyRewardsInterface::readyToClaim);
+      .field("readyToClaim", &DailyRewardsInterface::readyToClaim)
+      .field("openOnInitialize", &DailyRewardsInterface::openOnInitialize);
   r.action("UpdateUI", &DailyRewardsInterface::UpdateUI).action("SnapToReward", &DailyRewardsInterface::SnapToReward);
 }
 

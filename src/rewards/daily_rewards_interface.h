@@ -59,6 +59,9 @@ class DailyRewardsInterface : public platform::Component {
   platform::ObjectRef RewardPenal;
   platform::ObjectRef Overlay;
   bool readyToClaim = false;
+  // Open the calendar by itself once the time is known and a reward is due (or keepOpen). The game
+  // scene's copy leaves it to the prompt over its menu, so a run started there is not covered.
+  bool openOnInitialize = true;
 
   void onCreate() override;
   void onEnable() override;
@@ -87,6 +90,7 @@ class DailyRewardsInterface : public platform::Component {
   int initializeId_ = 0, claimId_ = 0;
   bool ticking_ = false;
   bool openPending_ = false;
+  bool promptShown_ = false;  // by the menu rule, which also takes it away
 };
 
 // Adds every amount claimed from the daily timer number 0 to "MY_REWARD_KEY".

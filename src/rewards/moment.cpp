@@ -168,21 +168,3 @@ std::string formatSpan(double seconds) {
 }
 
 }  // namespace sk::rewards
-
-namespace sk::platform {
-
-bool Codec<rewards::Moment>::read(const Json& v, rewards::Moment& out, LoadContext&, std::string& err) {
-  if (const std::string* text = jsonString(v))
-    if (auto m = rewards::parseRoundTrip(*text)) {
-      out = *m;
-      return true;
-    }
-  err = "expected a time like \"2026-12-23T10:00:00.0000000+01:00\", got " + jsonTypeName(v);
-  return false;
-}
-
-void Codec<rewards::Moment>::write(const rewards::Moment& m, Json& out) {
-  jsonSetString(out, rewards::formatRoundTrip(m));
-}
-
-}  // namespace sk::platform

@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "platform/core/clock.h"
-#include "platform/core/reflect.h"
 
 namespace sk::rewards {
 
@@ -51,10 +50,3 @@ std::chrono::system_clock::time_point toSystem(Instant t);
 std::string formatSpan(double seconds);
 
 }  // namespace sk::rewards
-
-// Moments in scene files and dumps: their round-trip text.
-template <>
-struct sk::platform::Codec<sk::rewards::Moment> {
-  static bool read(const Json& v, sk::rewards::Moment& out, LoadContext&, std::string& err);
-  static void write(const sk::rewards::Moment& m, Json& out);
-};

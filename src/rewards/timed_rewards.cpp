@@ -120,8 +120,7 @@ std::string TimedRewards::GetTimedRewardsTimeKey() const { return keyFor(run::ke
 
 void TimedRewards::reflect(Reflect<TimedRewards>& r) {
   reflectCore(r);
-  r.field("lastRewardTime", &TimedRewards::lastRewardTime)
-      .field("timer", &TimedRewards::timer)
+  r.field("timer", &TimedRewards::timer)
       .field("maxTime", &TimedRewards::maxTime)
       .field("isRewardRandom", &TimedRewards::isRewardRandom)
       .field("rewards", &TimedRewards::rewards)

@@ -64,6 +64,31 @@ TEST(RewardsSim, ClaimDayOneThenDayTwoTwentyFiveHoursLater) {
   EXPECT_NE(lines.find("No world-clock address is set: the reward timers use the device clock"), std::string::npos);
 }
 
+bool shownIn(const nlohmann::json& dump, const std::string& path) {
+  for (const auto& o : dump["objects"])
+    if (o["path"] == path) return o["shown"];
+  return false;
+}
+
+// The game scene's calendar leaves the opening to its prompt, so the start button stays free.
+TEST(RewardsSim, TheGiftPromptShowsOverTheGameMenuUntilTheRunStarts) {
+  TempDir dir;
+  dir.write("script.json", R"([
+    {"at": 1.0, "do": "dump", "file": ")" + dir.file("menu.json") + R"("},
+    {"at": 1.2, "do": "click", "path": "Canvasmenu/StartPanel/Start"}
+  ])");
+  ASSERT_EQ(runSim("--scene RuvoGame --seconds 2 --world-clock '' --clock 2026-12-23T10:00:00+01:00 --script " +
+                   dir.file("script.json") + " --dump " + dir.file("run.json")),
+            0);
+  const auto menu = readJson(dir.file("menu.json"));
+  const auto run = readJson(dir.file("run.json"));
+  EXPECT_FALSE(shownIn(menu, "DailyRewards/Calendar"));
+  EXPECT_TRUE(shownIn(menu, "DailyRewards/Prompt"));
+  EXPECT_TRUE(shownIn(menu, "DailyRewards/Overlay"));
+  EXPECT_FALSE(shownIn(run, "DailyRewards/Prompt"));
+  EXPECT_FALSE(shownIn(run, "DailyRewards/Overlay"));
+}
+
 // sim frames do not wait for the network, so this checks the asking, not the answer.
 TEST(RewardsSim, TheWorldClockOptionSetsTheAddress) {
   HttpServer server;
