@@ -144,18 +144,11 @@ void DailyRewardsInterface::OnInitialize(bool error, const std::string&) {
   DailyRewards* t = timer();
   if (error || !t || t->rewards.empty()) return;  // the calendar stays hidden
   UpdateUI();
-  // One modal screen at a time: the calendar waits for one already open to close.
-  openPending_ = openOnInitialize && (t->availableReward > 0 || t->keepOpen);
-  openWhenFree();
+  // Over the menu's own screen: the calendar, drawn above it, takes the focus until it closes.
+  if (openOnInitialize && (t->availableReward > 0 || t->keepOpen)) show(canvas, true);
   SnapToReward();
   CheckTimeDifference();
   ticking_ = true;
-}
-
-void DailyRewardsInterface::openWhenFree() {
-  if (!openPending_ || ui(app()).anyScreenOpen()) return;
-  openPending_ = false;
-  show(canvas, true);
 }
 
 void DailyRewardsInterface::UpdateUI() {
@@ -241,7 +234,6 @@ void DailyRewardsInterface::onUpdate() {
   if (!t || !t->initialized() || t->rewards.empty()) return;
   // Ticking here rather than in a routine keeps the countdown going while game time stands still.
   if (ticking_) TickTime();
-  openWhenFree();
   if (!gameController_) gameController_ = Ref<run::RuvoGameController>(app().findComponent<run::RuvoGameController>());
   run::RuvoGameController* gc = gameController_.get();
   Object* menu = gc ? gc->Canvasmenu.get() : nullptr;

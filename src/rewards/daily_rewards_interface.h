@@ -82,14 +82,12 @@ class DailyRewardsInterface : public platform::Component {
 
  private:
   void bindButtons();
-  void openWhenFree();
   DailyRewards* timer() const { return dailyRewards_.get(); }
   platform::Ref<DailyRewards> dailyRewards_;
   std::vector<platform::Ref<DailyRewardUI>> dailyRewardsUI_;
   platform::Ref<run::RuvoGameController> gameController_;
   int initializeId_ = 0, claimId_ = 0;
   bool ticking_ = false;
-  bool openPending_ = false;
   bool promptShown_ = false;  // by the menu rule, which also takes it away
 };
 

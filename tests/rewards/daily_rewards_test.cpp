@@ -2,6 +2,8 @@
 // and what its screen shows and pays.
 #include <gtest/gtest.h>
 
+#include "common/row_name.h"
+
 #include "reward_rig.h"
 
 namespace sk::test {
@@ -21,7 +23,7 @@ DailyRewards& daily(App& app) { return *app.findObject("Daily")->getComponent<Da
 ClockReading hoursAfterClaim(double hours) {
   ClockReading r = clockAt("2026-12-23T10:00:00+01:00");
   r.utc += std::chrono::duration_cast<std::chrono::system_clock::duration>(
-      std::chrono::duration<double>(hours * 3600 - kFrame));
+      std::chrono::duration<double>(hours * 3600 - kStep));
   return r;
 }
 
@@ -109,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A claim stored ahead of now counts in whole days as one in the past does.
         AfterClaim{"AClaimInTheFuture", -30, 1, 2, 1, "You can claim your reward!"},
         AfterClaim{"AClaimJustAhead", -0.5, 1, 0, 1, "NEXT GIFT IN 00:30:00 "}),
-    [](const ::testing::TestParamInfo<AfterClaim>& i) { return std::string(i.param.name); });
+    RowName{});
 
 TEST(DailyRewards, ADaylightSavingChangeNeitherGivesNorTakesAnHour) {
   // 12:00 standard time on 7 March to 12:00 summer time on 8 March is 23 hours.
@@ -153,7 +155,7 @@ TEST_P(DailyKeys, AClaimWritesTheTimersOwnKeys) {
 INSTANTIATE_TEST_SUITE_P(Ids, DailyKeys,
                          ::testing::Values(KeyCase{"Zero", 0, "LastReward", "LastRewardTime", "DebugTime"},
                                            KeyCase{"Two", 2, "LastReward_2", "LastRewardTime_2", "DebugTime_2"}),
-                         [](const ::testing::TestParamInfo<KeyCase>& i) { return std::string(i.param.name); });
+                         RowName{});
 
 TEST(DailyRewards, AnUnreadableStoredTimeCountsAsNoClaimAndIsReportedOnce) {
   TempDir dir;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/row_name.h"
+
 #include <cstdlib>
 #include <ctime>
 #include <date/date.h>
@@ -83,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                  -480, "2026-03-08T01:59:00.0000000-08:00"},
         ZoneCase{"DstDayAfterTheChange", "America/Los_Angeles", "2026-03-08T10:00+00:00", "2026-03-08T10:00:00Z",
                  -420, "2026-03-08T03:00:00.0000000-07:00"}),
-    [](const ::testing::TestParamInfo<ZoneCase>& i) { return std::string(i.param.name); });
+    test::RowName{});
 
 TEST(WorldClockText, ATextOffTheFormatIsRefusedWithAClearError) {
   ZoneGuard zone("UTC");

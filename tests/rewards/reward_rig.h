@@ -17,7 +17,7 @@
 
 namespace sk::test {
 
-inline constexpr double kFrame = 0.1;
+inline constexpr double kStep = 0.1;
 
 inline ClockReading clockAt(const std::string& iso) {
   ClockReading r;
@@ -29,7 +29,7 @@ inline std::unique_ptr<App> rewardApp(ClockReading start, const std::string& sto
   AppConfig c;
   c.clockStart = start;
   c.storePath = store;
-  c.nominalFrameTime = kFrame;
+  c.nominalFrameTime = kStep;
   return makeApp(c);
 }
 

@@ -7,20 +7,10 @@
 
 #include "common/fixtures.h"
 #include "common/http_server.h"
+#include "common/sim_runner.h"
 
 namespace sk::test {
 namespace {
-
-int runSim(const std::string& args) {
-  const std::string cmd = std::string(SK_BUILD_DIR) + "/src/skerryrun-sim " + args + " >/dev/null 2>&1";
-  const int status = std::system(cmd.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-nlohmann::json readJson(const std::string& path) {
-  std::ifstream in(path);
-  return nlohmann::json::parse(in, nullptr, false);
-}
 
 const nlohmann::json* component(const nlohmann::json& dump, const std::string& path, const std::string& type) {
   for (const auto& o : dump["objects"])

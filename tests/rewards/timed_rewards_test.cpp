@@ -61,7 +61,7 @@ TEST(TimedRewards, TwentyMinutesInTheBackgroundCount) {
   fixedClock(*app).skip(20 * 60);
   app->reportPause(false);
   app->frame();
-  EXPECT_NEAR(timed(*app).timer, before - 1200 - 2 * kFrame, 1e-3);
+  EXPECT_NEAR(timed(*app).timer, before - 1200 - 2 * kStep, 1e-3);
   EXPECT_EQ(textAt(*app, "Timed/Panel/Info"), "00:39:59");
 }
 

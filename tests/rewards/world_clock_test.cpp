@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/row_name.h"
+
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -152,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"SlowerThanTheTimeOut",
                     {.kind = HttpReply::Kind::Slow, .body = std::string(kGoodBody), .delay = 3000ms}, false, 1,
                     0.3f, 1, 1, "timed out"}),
-    [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
+    RowName{});
 
 TEST(WorldClock, APauseDuringTheFetchWritesNothing) {
   HttpServer server;
