@@ -102,6 +102,10 @@ TEST_P(PlayThrough, FromTheMenuToGameOverAndANewRunWithoutAMouse) {
   Player p{*app, GetParam(), std::string(GetParam().name) == "gamepad"};
   ASSERT_TRUE(app->loadScene("StartMenu"));
   p.frame();
+  // A first launch opens the daily calendar over the menu, on its claim; the back key closes it.
+  EXPECT_EQ(focusName(*app), "DailyRewards/Calendar/Box/Claim");
+  p.press(Control::Back);
+  EXPECT_FALSE(app->findObject("DailyRewards/Calendar")->shown());
   EXPECT_EQ(focusName(*app), "Canvas/Actions/Play");
   p.press(Control::Submit);
   p.frame();
