@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/store/store.h"
-#include "rewards/payout.h"
 #include "run/keys.h"
 #include "run/ruvo_game_controller.h"
 
@@ -223,7 +222,7 @@ void DailyRewardsInterface::OnClaimPrize(int day) {
   setText(textReward, rewardMessage(r));
   if (r.reward >= 1) {
     app().log().write("Reward " + std::to_string(r.reward));
-    addSaturating(app().store(), run::keys::Money.name, r.reward);
+    run::keys::add(app().store(), run::keys::Money, r.reward);
   }
   // The message says what was paid; it is shown, so the player sees it.
   show(panelReward, true);
@@ -299,7 +298,7 @@ void IntegrationDailyRewards::OnClaimPrize(int day) {
   const Reward r = t->GetReward(day);
   app().log().write(r.unit + " " + std::to_string(r.reward));
   Store& store = app().store();
-  addSaturating(store, run::keys::MY_REWARD_KEY.name, r.reward);
+  run::keys::add(store, run::keys::MY_REWARD_KEY, r.reward);
   store.commit();
 }
 

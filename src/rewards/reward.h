@@ -17,7 +17,14 @@ struct Reward {
   }
 };
 
-// "[unit reward]" for log lines.
+// The message a reward screen shows for a claim: "You got 50 coins!", or "You got chest!" for a reward
+// without an amount.
+inline std::string rewardMessage(const Reward& r) {
+  if (r.reward >= 1) return "You got " + std::to_string(r.reward) + " " + r.unit + "!";
+  return "You got " + r.unit + "!";
+}
+
+// "unit reward" for log lines.
 inline std::string describe(const Reward& r) { return r.unit + " " + std::to_string(r.reward); }
 
 }  // namespace sk::rewards

@@ -1,7 +1,6 @@
 #include "rewards/timed_rewards_interface.h"
 
 #include "platform/store/store.h"
-#include "rewards/payout.h"
 #include "run/keys.h"
 
 namespace sk::rewards {
@@ -129,7 +128,7 @@ void TimedRewardsInterface::ClaimReward(int index) {
   if (!t || !t->ClaimReward(index)) return;
   const Reward r = t->GetReward(index);
   // The message says what the player gets, and that is paid.
-  if (r.reward >= 1) addSaturating(app().store(), run::keys::Money.name, r.reward);
+  if (r.reward >= 1) run::keys::add(app().store(), run::keys::Money, r.reward);
   show(panelReward, true);
   if (Image* img = imageRewardMessage.get()) img->sprite = r.sprite;
   setText(textReward, rewardMessage(r));
@@ -206,7 +205,7 @@ void IntegrationTimedRewards::OnClaimPrize(int index) {
   const Reward r = t->GetReward(index);
   app().log().write(r.unit + " " + std::to_string(r.reward));
   Store& store = app().store();
-  addSaturating(store, run::keys::MY_REWARD_KEY.name, r.reward);
+  run::keys::add(store, run::keys::MY_REWARD_KEY, r.reward);
   store.commit();
 }
 
