@@ -39,22 +39,43 @@ namespace {
 struct Token {
   std::string_view pattern;
   std::string_view parse;
-  std::size_t width;
+  std::string_view shape;  // 'd' a digit, '+' a sign
 };
 constexpr Token kTokens[] = {
-    {"yyyy", "%4Y", 4}, {"MM", "%2m", 2}, {"dd", "%2d", 2}, {"HH", "%2H", 2},
-    {"mm", "%2M", 2},   {"ss", "%2S", 2}, {"zzz", "%Ez", 6},
+    {"yyyy", "%4Y", "dddd"}, {"MM", "%2m", "dd"}, {"dd", "%2d", "dd"},     {"HH", "%2H", "dd"},
+    {"mm", "%2M", "dd"},     {"ss", "%2S", "dd"}, {"zzz", "%Ez", "+dd:dd"},
 };
 
-// The date::parse format of a custom pattern and the exact length of a text that matches it.
-bool translate(std::string_view format, std::string& out, std::size_t& width, bool& hasZone, std::string& error) {
+// A shape holds kDigit and kSign for those kinds of character, and any other character as itself.
+constexpr char kDigit = '\x01', kSign = '\x02';
+std::string shapeOf(std::string_view pattern) {  // 'd' a digit, '+' a sign
+  std::string s(pattern);
+  for (char& c : s) c = c == 'd' ? kDigit : c == '+' ? kSign : c;
+  return s;
+}
+
+// The date library is handed only text of the expected shape: some malformed offsets make it negate
+// the most negative number.
+bool fitsShape(std::string_view text, std::string_view shape) {
+  if (text.size() != shape.size()) return false;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    const char c = text[i];
+    const bool fits = shape[i] == kDigit ? c >= '0' && c <= '9' : shape[i] == kSign ? c == '+' || c == '-' : c == shape[i];
+    if (!fits) return false;
+  }
+  return true;
+}
+
+// The date::parse format of a custom pattern and the shape of a text that matches it.
+bool translate(std::string_view format, std::string& out, std::string& shape, std::size_t& zoneAt,
+               std::string& error) {
   out.clear();
-  width = 0;
-  hasZone = false;
+  shape.clear();
+  zoneAt = std::string::npos;
   auto literal = [&](char c) {
     if (c == '%') out += "%%";
     else out += c;
-    ++width;
+    shape += c;
   };
   for (std::size_t i = 0; i < format.size();) {
     const char c = format[i];
@@ -72,9 +93,9 @@ bool translate(std::string_view format, std::string& out, std::size_t& width, bo
       bool known = false;
       for (const Token& t : kTokens) {
         if (format.substr(i, t.pattern.size()) == t.pattern) {
+          if (t.pattern == "zzz") zoneAt = shape.size();
           out += t.parse;
-          width += t.width;
-          hasZone = hasZone || t.pattern == "zzz";
+          shape += shapeOf(t.shape);
           i += t.pattern.size();
           known = true;
           break;
@@ -92,6 +113,8 @@ bool translate(std::string_view format, std::string& out, std::size_t& width, bo
   return true;
 }
 
+bool plausibleOffset(std::chrono::minutes m) { return m.count() >= -14 * 60 && m.count() <= 14 * 60; }
+
 std::string offsetText(int minutes) {
   const int a = minutes < 0 ? -minutes : minutes;
   char buf[16];
@@ -103,12 +126,12 @@ std::string offsetText(int minutes) {
 
 std::optional<Moment> parseExact(std::string_view text, std::string_view format, const OffsetAt& localOffsetAt,
                                  std::string& error) {
-  std::string fmt;
-  std::size_t width = 0;
-  bool hasZone = false;
-  if (!translate(format, fmt, width, hasZone, error)) return std::nullopt;
+  std::string fmt, shape;
+  std::size_t zoneAt = 0;
+  if (!translate(format, fmt, shape, zoneAt, error)) return std::nullopt;
+  const bool hasZone = zoneAt != std::string::npos;
   const std::string quoted = "\"" + std::string(text) + "\"";
-  if (text.size() != width) {
+  if (!fitsShape(text, shape)) {
     error = "the time " + quoted + " does not match the format \"" + std::string(format) + "\"";
     return std::nullopt;
   }
@@ -118,6 +141,9 @@ std::optional<Moment> parseExact(std::string_view text, std::string_view format,
     date::sys_seconds tp;
     std::chrono::minutes offset{0};
     in >> date::parse(fmt, tp, offset);  // with an offset in the text, the instant comes out in UTC
+    // The offset must be one a zone can have, written as itself ("+12:99" reads as 13:39 otherwise).
+    if (!in.fail() && (!plausibleOffset(offset) || text.substr(zoneAt, 6) != offsetText(static_cast<int>(offset.count()))))
+      in.setstate(std::ios::failbit);
     if (!in.fail()) m.utc = Instant(tp);
   } else {
     date::local_seconds lt;
@@ -143,13 +169,25 @@ std::string formatRoundTrip(const Moment& m) {
 }
 
 std::optional<Moment> parseRoundTrip(std::string_view text) {
-  if (text.size() < 20) return std::nullopt;
+  // "dddd-dd-ddTdd:dd:dd", up to seven fraction digits, then "Z" or an offset.
+  const std::string head = shapeOf("dddd-dd-ddTdd:dd:dd");
+  if (text.size() < head.size() + 1 || !fitsShape(text.substr(0, head.size()), head)) return std::nullopt;
+  std::string_view rest = text.substr(head.size());
+  if (rest.front() == '.') {
+    std::size_t digits = 1;
+    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+    if (digits == 1 || digits > 8) return std::nullopt;
+    rest = rest.substr(digits);
+  }
+  if (rest != "Z" && !fitsShape(rest, shapeOf("+dd:dd"))) return std::nullopt;
   std::istringstream in{std::string(text)};
   date::sys_time<Ticks> tp;
   std::chrono::minutes offset{0};
   if (text.back() == 'Z') in >> date::parse("%FT%TZ", tp);
   else in >> date::parse("%FT%T%Ez", tp, offset);
   if (in.fail() || in.peek() != std::char_traits<char>::eof()) return std::nullopt;
+  if (rest != "Z" && (!plausibleOffset(offset) || rest != offsetText(static_cast<int>(offset.count()))))
+    return std::nullopt;
   Moment m;
   m.utc = tp;
   m.offsetMinutes = static_cast<int>(offset.count());

@@ -97,6 +97,8 @@ TEST(WorldClockText, ATextOffTheFormatIsRefusedWithAClearError) {
       "2026-02-30T10:00+01:00",    // no such day
       "2026-12-23T10:00+01:00x",   // trailing text
       "26-12-23T10:00+01:00",      // a short year
+      "2026-12-23T10:00+1:000",    // an offset of the wrong shape
+      "2026-12-23T10:00-99:99",    // an offset past any zone's, of the right shape
       "",
   };
   for (const char* text : bad) {
@@ -117,7 +119,9 @@ TEST(RoundTripText, ReadsStoredTextsAndRefusesOthers) {
   const auto early = parseRoundTrip("0001-01-01T00:00:00.0000000+00:00");
   ASSERT_TRUE(early);
   EXPECT_LT(early->utc, z->utc);
-  for (const char* bad : {"", "yesterday", "2026-12-23T09:00:00.0000000", "2026-12-23T09:00:00.0000000+01:00 "})
+  for (const char* bad : {"", "yesterday", "2026-12-23T09:00:00.0000000", "2026-12-23T09:00:00.0000000+01:00 ",
+                          "2026-12-23T09:00:00.+01:00", "2026-12-23T09:00:00.12345678+01:00",
+                          "2026-12-23T09:00:00-2147483648", "2026-12-23T09:00:00.0000000+1:00"})
     EXPECT_FALSE(parseRoundTrip(bad)) << bad;
 }
 
