@@ -21,12 +21,8 @@ Routine RewardClock::InitializeDate() {
   }
   worldClockInUse_ = true;
   const FetchDef def{url, maxRetries, worldClockFMT, requestTimeout};
-  if (b.currentState == State::NotInitialized) {
-    const RoutineId fetch = startRoutine(WorldClockBuilder::InitializeWorldClock(app(), def));
-    co_await WaitRoutine{fetch.index, fetch.generation};
-  }
-  // Another timer may be fetching; moving it on here too means its removal cannot strand us.
-  while (!WorldClockBuilder::step(app(), def)) co_await NextFrame{};
+  // The first timer here starts the fetch; any other waits for it, moving it on as well.
+  while (!WorldClockBuilder::InitializeWorldClock(app(), def)) co_await NextFrame{};
   if (b.currentState == State::Initialized) {
     worldClock = b.instance;
     RefreshTime();

@@ -62,11 +62,7 @@ void take(App& app, WorldClockBuilder& b, const FetchDef& def, const std::string
 
 WorldClockBuilder& worldClockBuilder(App& app) { return app.shared<WorldClockBuilder>(); }
 
-Routine WorldClockBuilder::InitializeWorldClock(App& app, FetchDef def) {
-  while (!step(app, def)) co_await NextFrame{};
-}
-
-bool WorldClockBuilder::step(App& app, const FetchDef& def) {
+bool WorldClockBuilder::InitializeWorldClock(App& app, const FetchDef& def) {
   WorldClockBuilder& b = worldClockBuilder(app);
   if (b.currentState == State::Initialized || b.currentState == State::FailedToInitialize) return true;
   if (b.currentState == State::NotInitialized) b.currentState = State::Initializing;

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/core/reflect.h"
-#include "platform/core/routine.h"
 #include "rewards/moment.h"
 
 namespace sk::platform {
@@ -56,10 +55,10 @@ struct WorldClockBuilder {
   double worldClockElapsed = 0;  // … and the device's monotonic seconds when it was taken
   State currentState = State::NotInitialized;
 
-  // The fetch routine: runs `step` once a frame until the state ends.
-  static platform::Routine InitializeWorldClock(platform::App& app, FetchDef def);
-  // Moves the fetch on (at most once a frame, whoever calls); true once the state has ended.
-  static bool step(platform::App& app, const FetchDef& def);
+  // Moves the fetch on (at most once a frame, whoever calls); true once the state has ended. The first
+  // call starts it. Each waiting timer calls it from its own routine, so no one timer owns the fetch
+  // and the removal of one cannot strand the others.
+  static bool InitializeWorldClock(platform::App& app, const FetchDef& def);
   // The world-clock time now: the fetched moment plus the monotonic time since.
   Moment current(platform::App& app) const;
 
