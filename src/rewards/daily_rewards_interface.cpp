@@ -136,7 +136,9 @@ void DailyRewardsInterface::bindButtons() {
       }
       readyToClaim = false;
     });
-  if (Button* b = buttonReloadScene.get()) b->addHandler([this] { app().loadScene(app().sceneName()); });
+  // A failed load is logged by the app.
+  if (Button* b = buttonReloadScene.get())
+    b->addHandler([this] { static_cast<void>(app().loadScene(app().sceneName())); });
 }
 
 void DailyRewardsInterface::OnInitialize(bool error, const std::string&) {

@@ -25,7 +25,7 @@ class DailyRewardUI : public platform::Component {
   platform::Ref<platform::Text> textReward;
   platform::Ref<platform::Image> imageRewardBackground;
   platform::Ref<platform::Image> imageReward;  // the claimed mark
-  platform::Color colorClaim{1, 1, 1, 1};
+  platform::Colour colorClaim{1, 1, 1, 1};
   int day = 0;
   Reward reward;
   DailyRewardState state = DailyRewardState::UNCLAIMED_UNAVAILABLE;
@@ -35,7 +35,7 @@ class DailyRewardUI : public platform::Component {
   static void reflect(platform::Reflect<DailyRewardUI>& r);
 
  private:
-  platform::Color colorUnclaimed{0, 0, 0, 0};
+  platform::Colour colorUnclaimed{0, 0, 0, 0};
 };
 
 class DailyRewardsInterface : public platform::Component {

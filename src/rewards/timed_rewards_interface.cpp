@@ -83,7 +83,9 @@ void TimedRewardsInterface::bindButtons() {
       if (TimedRewards* t = timer()) t->Reset();
       setClaimable(true);
     });
-  if (Button* b = buttonReloadScene.get()) b->addHandler([this] { app().loadScene(app().sceneName()); });
+  // A failed load is logged by the app.
+  if (Button* b = buttonReloadScene.get())
+    b->addHandler([this] { static_cast<void>(app().loadScene(app().sceneName())); });
 }
 
 void TimedRewardsInterface::clickClaim() {
