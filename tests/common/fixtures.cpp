@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <gtest/gtest.h>
+
 #include "game.h"
 #include "platform/store/store.h"
 
@@ -32,6 +34,19 @@ std::unique_ptr<App> makeApp(AppConfig config) {
 int framesFor(float seconds) { return static_cast<int>(std::lround(seconds / kFrame)); }
 
 void runSeconds(App& app, float seconds) { app.runFrames(framesFor(seconds)); }
+
+bool closeDailyCalendar(App& app) {
+  Object* calendar = app.findObject("DailyRewards/Calendar");
+  // It opens once the reward timer knows the time, within the first frames.
+  for (int i = 0; i < 3 && calendar && !calendar->shown(); ++i) app.frame();
+  if (!calendar || !calendar->shown()) return false;
+  app.input().setButton("Cancel", true);
+  app.frame();
+  app.input().setButton("Cancel", false);
+  app.frame();
+  EXPECT_FALSE(calendar->shown());
+  return true;
+}
 
 std::vector<Object*> findCopies(const App& app, const std::string& templateName, bool liveOnly) {
   const std::string name = templateName + "(Clone)";

@@ -98,6 +98,10 @@ std::size_t countCopies(const App& app, const std::string& templateName, bool li
 // Log lines equal to `line`.
 std::size_t logCount(App& app, std::string_view line);
 
+// A first launch opens the daily calendar over the start menu; tests of the menu itself close it with the
+// back key, as a player does. Returns whether it was open.
+bool closeDailyCalendar(App& app);
+
 // A stored whole number, 0 when absent; and setting one.
 int storedInt(App& app, std::string_view key);
 void storeInt(App& app, std::string_view key, int value);

@@ -102,7 +102,9 @@ TEST_P(PlayThrough, FromTheMenuToGameOverAndANewRunWithoutAMouse) {
   Player p{*app, GetParam(), std::string(GetParam().name) == "gamepad"};
   ASSERT_TRUE(app->loadScene("StartMenu"));
   p.frame();
-  // A first launch opens the daily calendar over the menu, on its claim; the back key closes it.
+  p.frame();
+  // A first launch opens the daily calendar over the menu (once the reward timer knows the time), on
+  // its claim; the back key closes it and the menu has the focus again at once.
   EXPECT_EQ(focusName(*app), "DailyRewards/Calendar/Box/Claim");
   p.press(Control::Back);
   EXPECT_FALSE(app->findObject("DailyRewards/Calendar")->shown());

@@ -26,6 +26,7 @@ struct MenuScene {
     if (before) before(app->store());
     EXPECT_TRUE(app->loadScene("StartMenu"));
     app->frame();
+    closeDailyCalendar(*app);
   }
 
   garage::CharacterScroller& scroller() const { return *app->findComponent<garage::CharacterScroller>(); }

@@ -34,6 +34,7 @@ TEST(AppFlow, SplashMenuGamePauseSettingsMenuAndTheStoredSettings) {
   dir.write("script.json", R"([
     {"at": 2.0, "do": "dump", "file": ")" + d + R"(splash.json"},
     {"at": 3.5, "do": "dump", "file": ")" + d + R"(menu.json"},
+    {"at": 3.55, "do": "press", "button": "Cancel"},
     {"at": 3.6, "do": "click", "path": "Canvas/Actions/Play"},
     {"at": 4.5, "do": "click", "path": "Canvasmenu/StartPanel/Start"},
     {"at": 6.5, "do": "click", "path": "gameCanvas/PauseButton"},

@@ -82,6 +82,7 @@ struct SettingsRig {
     app->setAnalytics(std::move(a));
     EXPECT_TRUE(app->loadScene("StartMenu"));
     app->frame();
+    closeDailyCalendar(*app);
   }
   presentation::RuvoSettings* screen() const { return app->findComponent<presentation::RuvoSettings>(); }
   void open() const {

@@ -43,7 +43,8 @@
 // clicks the screen's cancelButton. A button the UI acts on is taken (Input::takeButton), so game code
 // reading it later in the frame does not act twice. A pointer that moves onto a control of the set
 // focuses it; a click does not move the focus. Without an open screen only setFocus moves the focus,
-// and "Submit" still clicks a focused, shown, interactable button.
+// and "Submit" still clicks a focused, shown, interactable button. When such a click (or the back key's)
+// closes the topmost screen, the screen beneath gets the focus in the same step.
 #pragma once
 
 #include <array>
@@ -350,6 +351,8 @@ class UiSystem final : public FrameSystem {
   friend class UiScreen;
   void pointerStep();
   void focusStep();
+  // Lays out, makes the topmost open screen the current one and gives the focus a control of it.
+  UiScreen* settleTop();
   std::vector<const Focusable*> focusSet(const UiScreen& screen) const;
   void navigate(Vec2 dir, const std::vector<const Focusable*>& set);
   void collectCanvases();

@@ -101,10 +101,9 @@ void UiSystem::navigate(Vec2 dir, const std::vector<const Focusable*>& set) {
   if (best) focus_ = ObjectRef(best->object);
 }
 
-void UiSystem::focusStep() {
-  Input& in = app_.input();
+UiScreen* UiSystem::settleTop() {
   const bool open = anyScreenOpen();
-  if (open) layout();  // after the pointer's clicks, which may have opened or closed a screen
+  if (open) layout();
   UiScreen* top = open && !drawnScreens_.empty() ? drawnScreens_.back() : nullptr;
 
   if (top != top_.get()) {
@@ -115,7 +114,6 @@ void UiSystem::focusStep() {
       focus_ = back ? top->lastFocus_ : top->defaultFocus;
     }
   }
-
   if (top) {
     const std::vector<const Focusable*> set = focusSet(*top);
     auto inSet = [&set](const Object* o) {
@@ -126,6 +124,21 @@ void UiSystem::focusStep() {
       Object* d = top->defaultFocus.get();
       focus_ = ObjectRef(inSet(d) ? d : (set.empty() ? nullptr : set.front()->object));
     }
+  }
+  return top;
+}
+
+void UiSystem::focusStep() {
+  Input& in = app_.input();
+  // After the pointer's clicks, which may have opened or closed a screen.
+  UiScreen* top = settleTop();
+  bool clicked = false;
+
+  if (top) {
+    const std::vector<const Focusable*> set = focusSet(*top);
+    auto inSet = [&set](const Object* o) {
+      return o && std::any_of(set.begin(), set.end(), [o](const Focusable* f) { return f->object == o; });
+    };
 
     const Vec2 p = in.pointerPosition();
     if (pointerSeen_ && p != lastPointer_)
@@ -155,6 +168,7 @@ void UiSystem::focusStep() {
       if (b && c->shown() && b->enabled() && b->interactable) {
         ++clicks_;
         b->click();
+        clicked = true;
       }
     }
   } else {
@@ -169,7 +183,11 @@ void UiSystem::focusStep() {
         in.takeButton("Submit");
         ++clicks_;
         b->click();
+        clicked = true;
       }
+  // A click that closed a screen gives the focus to the one beneath now (one that opened takes it), so
+  // the rest of the frame never sees the focus on a control that went away.
+  if (clicked) settleTop();
 }
 
 }  // namespace sk::platform

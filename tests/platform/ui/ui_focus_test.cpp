@@ -163,6 +163,40 @@ TEST_F(FocusFixture, TheTopmostScreenHoldsTheFocusAndTheCoveredOneGetsItBack) {
   EXPECT_EQ(focused(), "Resume");
 }
 
+// A screen that opened over another and took the focus, closed by its own button through Submit or by
+// the back key: the screen beneath has the focus on the control it had within that same frame, so
+// nothing later in the frame (game code, a dump, the drawing) meets a focus on a control that went away.
+TEST_F(FocusFixture, ClosingTheTopScreenByKeyGivesTheFocusBackInTheSameFrame) {
+  for (const std::string key : {"Submit", "Cancel"}) {
+    SCOPED_TRACE(key);
+    Object& low = canvas("Low" + key, 0);
+    screen(low, "Menu", kColumn);
+    Object& high = canvas("High" + key, 5);
+    UiScreen& gift = screen(high, "Gift", {{"Close", {400, 300, 160, 80}}});
+    Object* close = app->findObject("High" + key + "/Gift/Close");
+    gift.cancelButton = ObjectRef(close);
+    close->getComponent<Button>()->addHandler([&high] { high.setActive(false); });
+    high.setActive(false);
+    app->frame();
+    press("Down");
+    ASSERT_EQ(focused(), "Restart");
+    high.setActive(true);
+    app->frame();
+    ASSERT_EQ(focused(), "Close");
+
+    app->input().setButton(key, true);
+    app->frame();
+    EXPECT_FALSE(high.activeSelf());
+    EXPECT_EQ(sys.topScreen(), app->findObject("Low" + key + "/Menu")->getComponent<UiScreen>());
+    EXPECT_EQ(focused(), "Restart");
+    EXPECT_TRUE(sys.focusVisible());
+    app->input().setButton(key, false);
+    app->frame();
+    EXPECT_EQ(clicks["Restart"], 0);  // the closing press clicks nothing beneath
+    low.setActive(false);
+  }
+}
+
 TEST_F(FocusFixture, TheHoveredControlTakesTheFocusOnlyOnAScreen) {
   Object& cv = canvas("Canvas");
   screen(cv, "Panel", kColumn);
