@@ -91,7 +91,7 @@ TEST_F(UserInstall, InstalledGameRunsFromItsOwnFoldersAndUninstallKeepsOnlyTheUs
 
   addProbeScene(local("share/skerryrun/assets"));
   EXPECT_EQ(sceneAfterRun(local("bin/skerryrun-sim"), "--scene InstallProbe"), "InstallProbe");
-  EXPECT_EQ(sceneAfterRun(local("bin/skerryrun-sim"), ""), "StartMenu");  // the installed build list
+  EXPECT_EQ(sceneAfterRun(local("bin/skerryrun-sim"), ""), "Splash");  // the installed build list's start
   fs::remove(local("share/skerryrun/assets/scenes/InstallProbe.json"));
 
   ASSERT_EQ(run("uninstall", &out), 0) << out;
