@@ -78,6 +78,16 @@ async function openAndPlay(page, url) {
 // Game time runs on the page's clock; a few frames let a key press reach the game.
 const settle = (page, ms = 600) => page.waitForTimeout(ms);
 
+// The splash gives way to the menu after 3 s; on a first launch the daily calendar opens over it.
+async function menuWithCalendar(page) {
+  for (let i = 0; i < 40; ++i) {
+    const d = await dumpOf(page);
+    if (d.scene === "StartMenu" && shown(d, "DailyRewards/Calendar")) return true;
+    await settle(page, 250);
+  }
+  return false;
+}
+
 // The web requests' other end, on another port (so the page's requests cross origins, as a real clock
 // service's do): an answer, an error status, one past the size cap, one that never comes.
 const api = http.createServer((req, res) => {
@@ -117,6 +127,9 @@ try {
   await page.keyboard.press("Escape");  // no analytics
   await settle(page);
   check((await storedOf(page, "AnalyticsConsent")) === "0", "the analytics answer is stored");
+  check(await menuWithCalendar(page), "the splash leads to the menu, with the daily calendar on a first launch");
+  await page.keyboard.press("Escape");  // closes the calendar
+  await settle(page);
   // The menu's PLAY, the controls hint, then the start panel's TAP TO DRIVE.
   for (let i = 0; i < 3; ++i) {
     await page.keyboard.press("Enter");
@@ -185,9 +198,12 @@ try {
       hasTouch: true, isMobile: true });
     const p = await phone.newPage();
     await openAndPlay(p, url);
-    // No analytics (the answers sit side by side, No on the right), the menu's PLAY, the controls
-    // hint, TAP TO DRIVE: where a 390 × 844 phone shows them.
-    for (const [x, y] of [[275, 470], [195, 760], [195, 400], [195, 447]]) {
+    // No analytics (the answers sit side by side, No on the right), then the calendar's CLOSE once
+    // the splash is over, the menu's PLAY, the controls hint, TAP TO DRIVE: where a 390 × 844 phone
+    // shows them.
+    await p.touchscreen.tap(275, 470);
+    await menuWithCalendar(p);
+    for (const [x, y] of [[266, 566], [195, 760], [195, 400], [195, 447]]) {
       await p.touchscreen.tap(x, y);
       await p.waitForTimeout(1500);
     }
