@@ -1,5 +1,6 @@
 // The component classes of this room, registered with an app.
 #include "platform/core/reflect.h"
+#include "presentation/accessibility.h"
 #include "presentation/audio_control.h"
 #include "presentation/menu.h"
 #include "presentation/scene_flow.h"
@@ -20,6 +21,8 @@ void registerClasses(platform::ClassRegistry& registry) {
   registry.add<SettingsOpener>("SettingsOpener");
   registry.add<QuitGame>("QuitGame");
   registry.add<VersionLabel>("VersionLabel");
+  registry.add<PaletteColour>("PaletteColour");
+  registry.add<RuvoAccessibility>("RuvoAccessibility");
 }
 
 }  // namespace sk::presentation

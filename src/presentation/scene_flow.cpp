@@ -5,6 +5,7 @@
 #include "platform/sdk/sdk.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui.h"
+#include "presentation/accessibility.h"
 #include "run/keys.h"
 
 namespace sk::presentation {
@@ -112,7 +113,8 @@ void RuvoAnimateColors::SetColor() {
 
 void RuvoAnimateColors::onUpdate() {
   if (colorList.empty()) return;
-  if (isPaused) {
+  // Reduced motion holds the colour it has: no cycling.
+  if (isPaused || accessibility(app()).reducedMotion) {
     SetColor();
     return;
   }

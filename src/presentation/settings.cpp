@@ -7,6 +7,7 @@
 #include "platform/core/app.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui.h"
+#include "presentation/accessibility.h"
 #include "presentation/audio_control.h"
 #include "run/keys.h"
 #include "services/ui_handler.h"
@@ -61,6 +62,10 @@ void RuvoSettings::refresh() {
   setText(fullscreenLabel, storedOn(s, keys::SettingsFullscreen) ? "FULLSCREEN" : "WINDOWED");
   setText(vsyncLabel, storedOn(s, keys::SettingsVsync) ? "VSYNC: ON" : "VSYNC: OFF");
   setText(consentLabel, keys::get(s, keys::AnalyticsConsent) == 1 ? "ANALYTICS: ON" : "ANALYTICS: OFF");
+  const Accessibility& a = accessibility(app());
+  setText(paletteLabel, a.colourSafe ? "COLOURS: SAFE" : "COLOURS: STANDARD");
+  setText(motionLabel, a.reducedMotion ? "MOTION: REDUCED" : "MOTION: FULL");
+  setText(textLabel, a.textScale > 1 ? "TEXT: LARGE" : "TEXT: NORMAL");
   const KeyBindings b = loadBindings(s);
   for (std::size_t i = 0; i < bindingButtons.size() && i < kControlCount; ++i) {
     p::Object* button = bindingButtons[i].get();
@@ -134,6 +139,30 @@ void RuvoSettings::ToggleAnalytics() {
   refresh();
 }
 
+void RuvoSettings::TogglePalette() {
+  p::Store& s = app().store();
+  keys::set(s, keys::SettingsColourSafe, storedOn(s, keys::SettingsColourSafe) ? 0 : 1);
+  applyAccessibility(app());
+  say(accessibility(app()).colourSafe ? "Colours safe for colour blindness" : "Standard colours");
+  refresh();
+}
+
+void RuvoSettings::ToggleMotion() {
+  p::Store& s = app().store();
+  keys::set(s, keys::SettingsReducedMotion, storedOn(s, keys::SettingsReducedMotion) ? 0 : 1);
+  applyAccessibility(app());
+  say(accessibility(app()).reducedMotion ? "No camera shake, flashing or colour cycling" : "Full motion");
+  refresh();
+}
+
+void RuvoSettings::ToggleTextSize() {
+  p::Store& s = app().store();
+  keys::set(s, keys::SettingsTextScale, accessibility(app()).textScale > 1 ? 1.0f : kLargeTextScale);
+  applyAccessibility(app());
+  say(accessibility(app()).textScale > 1 ? "Larger text" : "Normal text");
+  refresh();
+}
+
 void RuvoSettings::AskResetProgress() {
   if (p::Object* o = resetConfirm.get()) o->setActive(true);
 }
@@ -158,6 +187,9 @@ void RuvoSettings::reflect(p::Reflect<RuvoSettings>& r) {
       .field("vsyncLabel", &RuvoSettings::vsyncLabel)
       .field("bindingButtons", &RuvoSettings::bindingButtons)
       .field("consentLabel", &RuvoSettings::consentLabel)
+      .field("paletteLabel", &RuvoSettings::paletteLabel)
+      .field("motionLabel", &RuvoSettings::motionLabel)
+      .field("textLabel", &RuvoSettings::textLabel)
       .field("messageLabel", &RuvoSettings::messageLabel)
       .field("resetConfirm", &RuvoSettings::resetConfirm)
       .field("backButton", &RuvoSettings::backButton)
@@ -168,6 +200,9 @@ void RuvoSettings::reflect(p::Reflect<RuvoSettings>& r) {
       .action("Rebind", &RuvoSettings::Rebind)
       .action("ResetKeys", &RuvoSettings::ResetKeys)
       .action("ToggleAnalytics", &RuvoSettings::ToggleAnalytics)
+      .action("TogglePalette", &RuvoSettings::TogglePalette)
+      .action("ToggleMotion", &RuvoSettings::ToggleMotion)
+      .action("ToggleTextSize", &RuvoSettings::ToggleTextSize)
       .action("AskResetProgress", &RuvoSettings::AskResetProgress)
       .action("CancelResetProgress", &RuvoSettings::CancelResetProgress)
       .action("ResetProgress", &RuvoSettings::ResetProgress);

@@ -35,6 +35,9 @@ class RuvoSettings : public platform::Component {
   platform::Ref<platform::Text> vsyncLabel;
   std::vector<platform::ObjectRef> bindingButtons;  // in Control order, each with a "Caption" label
   platform::Ref<platform::Text> consentLabel;
+  platform::Ref<platform::Text> paletteLabel;  // accessibility: colours, motion, text size
+  platform::Ref<platform::Text> motionLabel;
+  platform::Ref<platform::Text> textLabel;
   platform::Ref<platform::Text> messageLabel;
   platform::ObjectRef resetConfirm;  // the "erase everything?" question
   platform::Ref<platform::Button> backButton;
@@ -49,6 +52,9 @@ class RuvoSettings : public platform::Component {
   void Rebind(int control);
   void ResetKeys();
   void ToggleAnalytics();
+  void TogglePalette();
+  void ToggleMotion();
+  void ToggleTextSize();
   void AskResetProgress();
   void CancelResetProgress();
   void ResetProgress();

@@ -97,7 +97,11 @@ inline constexpr FloatKey SettingsEffectsLevel{"SettingsEffectsLevel", 1.0f};
 // Desktop window: 1 fullscreen, 0 windowed; vsync 1 on, 0 off.
 inline constexpr IntKey SettingsFullscreen{"SettingsFullscreen", 0};
 inline constexpr IntKey SettingsVsync{"SettingsVsync", 1};
-// Keyboard bindings: the engine's raw key codes (GLFW's); defaults are the arrows, Escape and Enter.
+// Accessibility: 1 the colour-blind-safe palette, 1 reduced motion; the UI text scale (1 or larger).
+inline constexpr IntKey SettingsColourSafe{"SettingsColourSafe", 0};
+inline constexpr IntKey SettingsReducedMotion{"SettingsReducedMotion", 0};
+inline constexpr FloatKey SettingsTextScale{"SettingsTextScale", 1.0f};
+// Keyboard bindings: the engine's key numbers (platform::Key); defaults are the arrows, Escape and Enter.
 inline constexpr IntKey KeySteerLeft{"KeySteerLeft", 263};
 inline constexpr IntKey KeySteerRight{"KeySteerRight", 262};
 inline constexpr IntKey KeyPause{"KeyPause", 256};
@@ -111,6 +115,8 @@ inline constexpr std::array kOwnKeys = {
     KeyInfo{KeySteerLeft.name, Kind::Int},         KeyInfo{KeySteerRight.name, Kind::Int},
     KeyInfo{KeyPause.name, Kind::Int},             KeyInfo{KeyConfirm.name, Kind::Int},
     KeyInfo{AnalyticsConsent.name, Kind::Int},     KeyInfo{ControlsHintShown.name, Kind::Int},
+    KeyInfo{SettingsColourSafe.name, Kind::Int},   KeyInfo{SettingsReducedMotion.name, Kind::Int},
+    KeyInfo{SettingsTextScale.name, Kind::Float},
 };
 
 // --- keys built at run time ---

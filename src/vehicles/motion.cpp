@@ -74,7 +74,8 @@ void turn(Object& root, Motion& m, float r, float dt, float time) {
   // Yaw is the outermost of the Euler rotations, so adding to it keeps pitch and roll.
   root.setLocalRotation(glm::angleAxis(r * m.rotateSpeed * dt * kDegreesToRadians, Vec3(0, 1, 0)) * root.localRotation());
   if (Object* base = root.findChild("Base")) {
-    const float target = m.driftAngle * r + std::sin(50 * time) * m.hurtDelayCount * 50;
+    const float shake = m.steadyWhenHurt ? 0.0f : std::sin(50 * time) * m.hurtDelayCount * 50;
+    const float target = m.driftAngle * r + shake;
     setLocalAngle(*base, 1, lerpAngle(localYaw(*base), target, dt));
   }
   if (Object* chassis = m.chassis.get())

@@ -43,6 +43,7 @@ struct Motion {
   platform::Vec3 forwardPoint{0};    // ground point ahead that "Base" faces
   platform::RaycastHit groundHitInfo;
   float hurtDelayCount = 0;  // hurt seconds left; shakes the body while turning
+  bool steadyWhenHurt = false;  // the player's reduced motion: no hurt shake (not a scene field)
 };
 
 // Declares the motion fields (all but groundHitInfo) on a vehicle class T deriving from Motion.

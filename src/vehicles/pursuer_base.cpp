@@ -8,10 +8,10 @@
 #include "platform/physics/physics.h"
 #include "platform/presentation/presentation.h"
 #include "platform/store/store.h"
+#include "presentation/accessibility.h"
 #include "run/keys.h"
 #include "run/ruvo_game_controller.h"
 #include "vehicles/ruvo_car.h"
-
 namespace sk::vehicles {
 
 using namespace sk::platform;
@@ -113,6 +113,7 @@ void PursuerBase::relaxBody() { relax(object(), *this, app().deltaTime()); }
 
 void PursuerBase::turnBody(float r) {
   const float dt = app().deltaTime();
+  steadyWhenHurt = presentation::accessibility(app()).reducedMotion;
   turn(object(), *this, r, dt, app().time());
   steerFrontWheels(*this, driftAngle * r, 10 * dt);
   spinWheels(*this, speed * 20 * dt);
@@ -125,7 +126,9 @@ void PursuerBase::blink() {
   MeshRenderer* mesh = object().getComponentInChildren<MeshRenderer>();
   if (!mesh) return;
   const long n = std::lrint(hurtDelayCount * 10);  // the default rounding mode sends halves to even
-  const Colour c = n % 5 == 0 ? Colour(1, 1, 1, 1) : hurtFlashColor;
+  // Reduced motion: no flashing.
+  const bool steady = presentation::accessibility(app()).reducedMotion;
+  const Colour c = steady || n % 5 == 0 ? Colour(1, 1, 1, 1) : hurtFlashColor;
   for (Material& m : mesh->materials) m.colour = c;
 }
 

@@ -11,9 +11,9 @@
 #include "platform/presentation/presentation.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui.h"
+#include "presentation/accessibility.h"
 #include "run/keys.h"
 #include "run/ruvo_game_controller.h"
-
 namespace sk::vehicles {
 
 using namespace platform;
@@ -118,9 +118,11 @@ void RuvoCar::blink() {
   hurtDelayCount -= app().deltaTime();
   MeshRenderer* mesh = object().getComponentInChildren<MeshRenderer>();
   if (!mesh) return;
-  // Ties go to the even step, so the car alternates every 0.1 s and normally ends white.
+  // Ties go to the even step, so the car alternates every 0.1 s and normally ends white; with reduced
+  // motion it does not flash at all.
   const long n = std::lrint(hurtDelayCount * 10);
-  const Colour c = (n % 2 == 0) ? Colour(1, 1, 1, 1) : hurtFlashColor;
+  const bool steady = presentation::accessibility(app()).reducedMotion;
+  const Colour c = (steady || n % 2 == 0) ? Colour(1, 1, 1, 1) : hurtFlashColor;
   for (Material& m : mesh->materials) m.colour = c;
 }
 
@@ -139,6 +141,7 @@ void RuvoCar::Steer(float r) {
     relax(object(), *this, dt);
     playState(object(), "Move");
   } else {
+    steadyWhenHurt = presentation::accessibility(app()).reducedMotion;
     turn(object(), *this, r, dt, app().time());
   }
 }
@@ -184,7 +187,8 @@ void RuvoCar::ChangeHealth(float changeValue) {
   health = std::fmin(health + changeValue, healthMax);
   if (healthBar) setFill(healthBarFill.get(), health / healthMax);
   if (changeValue < 0 && player) {
-    if (Camera* cam = mainCamera(app()))
+    // No camera shake for a player who asked for reduced motion.
+    if (Camera* cam = presentation::accessibility(app()).reducedMotion ? nullptr : mainCamera(app()))
       if (Object* holder = cam->object().parent())
         if (Animation* shake = holder->getComponent<Animation>()) shake->play();
     // More hits than icons: the missing icon is skipped.

@@ -10,6 +10,7 @@
 
 #include "common/fixtures.h"
 #include "platform/input/input.h"
+#include "platform/ui/ui.h"
 
 namespace sk::test {
 namespace {
@@ -169,6 +170,27 @@ TEST_F(Bridge, TheConsentQuestionFitsEveryWindowShape) {
       EXPECT_GE(t->fontSize, 12.0f) << text;
     }
   }
+}
+
+}  // namespace
+}  // namespace sk::test
+
+namespace sk::test {
+namespace {
+
+// The player's larger text: every UI font size grows by the scale; the size it had stays as the least a
+// line that no longer fits may shrink back to.
+TEST_F(Bridge, TheUiTextScaleGrowsEveryFontAndKeepsTheOwnSizeAsTheLeast) {
+  const std::vector<DrawList> before = lists({1280, 720});
+  const UiText* normal = textSaying(before.back(), "42");
+  ASSERT_NE(normal, nullptr);
+  const float own = normal->fontSize;
+  platform::ui(*app).setTextScale(1.25f);
+  const std::vector<DrawList> l = lists({1280, 720});
+  const UiText* large = textSaying(l.back(), "42");
+  ASSERT_NE(large, nullptr);
+  EXPECT_FLOAT_EQ(large->fontSize, own * 1.25f);
+  EXPECT_FLOAT_EQ(large->minFontSize, own);
 }
 
 }  // namespace

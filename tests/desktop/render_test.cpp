@@ -553,6 +553,27 @@ TEST_F(TextTest, AlignmentPlacesTheLineInItsRect) {
   EXPECT_NEAR(measureLine(font_, U"Skerryrun", 80.0f), 2.0f * measureLine(font_, U"Skerryrun", 40.0f), 1e-3f);
 }
 
+// Larger text in a box made for the normal size: a line that would overflow shrinks to fit, never below
+// its least size; one that fits keeps the larger size.
+TEST_F(TextTest, AScaledLineShrinksToItsBoxButNotBelowItsLeastSize) {
+  UiText fits = label("GO");
+  fits.fontSize = 50.0f;
+  fits.minFontSize = 40.0f;
+  const auto [fLo, fHi] = bounds(layoutText(font_, fits));
+  EXPECT_NEAR(fHi.x - fLo.x, measureLine(font_, U"GO", 50.0f), 12.0f);
+
+  UiText wide = label("SKERRYRUN SETTINGS");  // about 420 px at 40 px, in a 400 px box
+  wide.fontSize = 50.0f;
+  wide.minFontSize = 20.0f;
+  const auto [wLo, wHi] = bounds(layoutText(font_, wide));
+  EXPECT_LE(wHi.x - wLo.x, 400.0f + 2 * 3.0f / 24.0f * 50.0f);
+  EXPECT_GT(wHi.x - wLo.x, 360.0f) << "it shrinks only as far as it must";
+
+  wide.minFontSize = 45.0f;  // cannot shrink enough: stops at its least size
+  const auto [mLo, mHi] = bounds(layoutText(font_, wide));
+  EXPECT_NEAR(mHi.x - mLo.x, measureLine(font_, U"SKERRYRUN SETTINGS", 45.0f), 12.0f);
+}
+
 TEST_F(TextTest, LinesBreakAtNewlinesAndWrapAtSpaces) {
   UiText t = label("one\ntwo");
   EXPECT_EQ(breakLines(font_, t).size(), 2u);

@@ -67,7 +67,7 @@ void addRim(UiText& x) {
   x.outlineWidth = std::clamp(x.fontSize * 0.04f, 1.0f, 2.5f);
 }
 
-UiDraw uiItem(const p::UiDrawItem& item) {
+UiDraw uiItem(const p::UiDrawItem& item, float textScale) {
   if (item.image) {
     const p::Image& img = *item.image;
     UiQuad r;
@@ -88,7 +88,9 @@ UiDraw uiItem(const p::UiDrawItem& item) {
   UiText x;
   x.area = areaOf(item.rect);
   x.text = t.text;
-  x.fontSize = t.fontSize * item.scale;
+  // The player's text scale; a line that would then overflow its box shrinks back toward its own size.
+  x.fontSize = t.fontSize * item.scale * textScale;
+  x.minFontSize = t.fontSize * item.scale;
   x.colour = t.colour;
   alignOf(t.alignment, x.align, x.verticalAlign);
   x.bold = t.bold;
@@ -368,7 +370,7 @@ std::vector<UiDraw> collectUi(p::App& app, std::vector<WorldUi>& worldUi) {
   std::vector<std::pair<const p::Object*, WorldUi>> canvasUi;
   for (const p::UiDrawItem& item : ui.drawList()) {
     if (!item.worldSpace) {
-      screenUi.push_back(uiItem(item));
+      screenUi.push_back(uiItem(item, ui.textScale()));
       continue;
     }
     const p::Object* canvasObject = &item.canvas->object();
@@ -378,7 +380,7 @@ std::vector<UiDraw> collectUi(p::App& app, std::vector<WorldUi>& worldUi) {
       canvasUi.push_back({canvasObject, WorldUi{modelOf(*canvasObject), {}}});
       it = std::prev(canvasUi.end());
     }
-    it->second.items.push_back(uiItem(item));
+    it->second.items.push_back(uiItem(item, ui.textScale()));
   }
   for (auto& [o, w] : canvasUi) worldUi.push_back(std::move(w));
   addFocusRing(screenUi, ui);

@@ -214,8 +214,13 @@ std::vector<std::u32string> breakLines(const Font& font, const UiText& text) {
 std::vector<GlyphQuad> layoutText(const Font& font, const UiText& text) {
   std::vector<GlyphQuad> quads;
   if (!font.valid() || text.text.empty()) return quads;
-  const float size = text.fontSize;
+  float size = text.fontSize;
   const std::vector<std::u32string> lines = breakLines(font, text);
+  if (!text.wrap && text.minFontSize > 0 && text.minFontSize < size) {
+    float widest = 0;
+    for (const std::u32string& line : lines) widest = std::max(widest, measureLine(font, line, size));
+    if (widest > text.area.size.x && widest > 0) size = std::max(text.minFontSize, size * text.area.size.x / widest);
+  }
   const float lineStep = font.lineHeight() * size;
   const float blockHeight =
       (font.ascent - font.descent) * size + static_cast<float>(lines.size() - 1) * lineStep;

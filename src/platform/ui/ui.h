@@ -311,6 +311,9 @@ class UiSystem final : public FrameSystem {
   // Buttons the UI clicked for the pointer, Submit or Cancel since the app started (not clicks in
   // code), so that a click sound can follow them.
   std::uint64_t clicks() const { return clicks_; }
+  // A player's larger text: back ends multiply every UI font size by it (1 normally).
+  float textScale() const { return textScale_; }
+  void setTextScale(float scale) { textScale_ = scale > 0 && scale < 4 ? scale : 1; }
 
   void afterStarts() override;
   void objectsRemoved(const std::vector<Object*>& batch) override;
@@ -403,6 +406,7 @@ class UiSystem final : public FrameSystem {
   Vec2 lastPointer_{0, 0};
   bool pointerSeen_ = false;
   std::uint64_t clicks_ = 0;
+  float textScale_ = 1;
   int repeatDir_ = -1;  // the direction button held for repetition, −1 none
   double nextRepeat_ = 0;
 };
