@@ -95,7 +95,7 @@ struct UiText {
   TextVAlign verticalAlign = TextVAlign::Middle;
   bool bold = false;
   bool wrap = false;                    // break at spaces to stay within the width
-  float minFontSize = 0.0f;             // > 0: an unwrapped line wider than the area shrinks, to this at least
+  float minFontSize = 0.0f;             // > 0: a line wider than the area shrinks first, to this at least
   glm::vec4 shadowColour{0.0f};         // alpha 0: no drop shadow
   glm::vec2 shadowOffset{2.0f, -2.0f};  // pixels
   glm::vec4 outlineColour{0.0f};        // alpha 0: no outline

@@ -214,13 +214,21 @@ std::vector<std::u32string> breakLines(const Font& font, const UiText& text) {
 std::vector<GlyphQuad> layoutText(const Font& font, const UiText& text) {
   std::vector<GlyphQuad> quads;
   if (!font.valid() || text.text.empty()) return quads;
-  float size = text.fontSize;
-  const std::vector<std::u32string> lines = breakLines(font, text);
-  if (!text.wrap && text.minFontSize > 0 && text.minFontSize < size) {
+  // A text scaled past its own size shrinks back, as far as its least size, until its lines fit unbroken;
+  // only then does wrapping break them.
+  UiText sized = text;
+  if (text.minFontSize > 0 && text.minFontSize < text.fontSize) {
+    UiText whole = text;
+    whole.wrap = false;
     float widest = 0;
-    for (const std::u32string& line : lines) widest = std::max(widest, measureLine(font, line, size));
-    if (widest > text.area.size.x && widest > 0) size = std::max(text.minFontSize, size * text.area.size.x / widest);
+    for (const std::u32string& line : breakLines(font, whole))
+      widest = std::max(widest, measureLine(font, line, text.fontSize));
+    if (widest > text.area.size.x)
+      // A hair under the exact fit, so that the measure in the wrap below does not round past the edge.
+      sized.fontSize = std::max(text.minFontSize, 0.99f * text.fontSize * text.area.size.x / widest);
   }
+  const float size = sized.fontSize;
+  const std::vector<std::u32string> lines = breakLines(font, sized);
   const float lineStep = font.lineHeight() * size;
   const float blockHeight =
       (font.ascent - font.descent) * size + static_cast<float>(lines.size() - 1) * lineStep;
