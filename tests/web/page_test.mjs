@@ -75,17 +75,65 @@ async function openAndPlay(page, url) {
   await page.waitForFunction(() => skTimes.firstFrame > 0, null, { timeout: 60000 });
 }
 
-// Game time runs on the page's clock; a few frames let a key press reach the game.
-const settle = (page, ms = 600) => page.waitForTimeout(ms);
-
-// The splash gives way to the menu after 3 s; on a first launch the daily calendar opens over it.
-async function menuWithCalendar(page) {
-  for (let i = 0; i < 40; ++i) {
-    const d = await dumpOf(page);
-    if (d.scene === "StartMenu" && shown(d, "DailyRewards/Calendar")) return true;
-    await settle(page, 250);
-  }
+// Waits until the game's dump satisfies `ready` (frames may be slow on a loaded machine); false after
+// `ms` without it.
+async function until(page, ready, ms = 30000) {
+  for (const end = Date.now() + ms; Date.now() < end; await page.waitForTimeout(200))
+    if (ready(await dumpOf(page))) return true;
   return false;
+}
+const running = (d) => d.scene === "RuvoGame" && d.ui.screen === null && shown(d, "gameCanvas/Score");
+const asking = (page) => page.evaluate(() => Module.ccall("skerryrun_asking", "number", [], []) === 1);
+
+// The first visit's way into a run, as a player goes: the analytics question (No), the daily
+// calendar's CLOSE, the menu's PLAY, the controls hint, TAP TO DRIVE. Each step waits for its control
+// to be up, acts by key or by a tap on the control's middle, and is tried again while the game has
+// not moved on (a panel may take a moment to accept input).
+const kWayIn = [
+  { step: "no analytics", control: "consent:no", key: "Escape", up: async (p) => asking(p), done: async (p) => !(await asking(p)) },
+  // The splash gives way to the menu, where a first launch's daily calendar opens over it.
+  { step: "the daily calendar", control: "DailyRewards/Calendar/Box/Close", key: "Escape",
+    up: async (p) => (await dumpOf(p)).scene === "StartMenu",
+    done: async (p) => !shown(await dumpOf(p), "DailyRewards/Calendar") },
+  // The menu has the focus on PLAY.
+  { step: "the menu's PLAY", control: (d) => (d.scene !== "RuvoGame" && d.ui.focus) || null, key: "Enter",
+    done: async (p) => (await dumpOf(p)).scene === "RuvoGame" },
+  { step: "the controls hint", control: "Canvasmenu/StartPanel/Hint", key: "Enter",
+    done: async (p) => !shown(await dumpOf(p), "Canvasmenu/StartPanel/Hint") },
+  { step: "TAP TO DRIVE", control: "Canvasmenu/StartPanel/Start", key: "Enter", done: async (p) => running(await dumpOf(p)) },
+];
+
+// The control's middle in page (CSS) pixels, or null while it is not on screen. `control` is a path,
+// or picks one from the game's dump.
+async function middleOf(page, control) {
+  const dump = await dumpOf(page);
+  const path = typeof control === "function" ? control(dump) : control;
+  if (!path) return null;
+  const text = await page.evaluate((c) => Module.ccall("skerryrun_rect", "string", ["string"], [c]), path);
+  if (!text) return null;
+  if (!path.startsWith("consent:") && !shown(dump, path)) return null;
+  const [x, y, w, h, fw, fh] = JSON.parse(text);
+  const view = page.viewportSize();
+  return [((x + w / 2) * view.width) / fw, ((fh - (y + h / 2)) * view.height) / fh];
+}
+
+async function goIn(page, byTouch) {
+  for (const s of kWayIn) {
+    let ok = false;
+    for (let tries = 0; tries < 6 && !ok; ++tries) {
+      let at = null;
+      const end = Date.now() + 30000;
+      while (Date.now() < end && !((!s.up || (await s.up(page))) && (at = await middleOf(page, s.control))))
+        await page.waitForTimeout(200);
+      if (!at) break;
+      if (byTouch) await page.touchscreen.tap(at[0], at[1]);
+      else await page.keyboard.press(s.key);
+      for (const stop = Date.now() + 2500; !ok && Date.now() < stop; await page.waitForTimeout(200)) ok = await s.done(page);
+    }
+    check(ok, `${byTouch ? "touch" : "keyboard"}: ${s.step}`);
+    if (!ok) return false;
+  }
+  return true;
 }
 
 // The web requests' other end, on another port (so the page's requests cross origins, as a real clock
@@ -124,17 +172,8 @@ try {
     loadToReadyMs: skTimes.ready, playToFirstFrameMs: skTimes.firstFrame - skTimes.played })));
   check((await dumpOf(page)).ui !== undefined, "the page runs the game and answers with its dump");
   check((await soundOf(page)) === "running", "the Play click lets the sound start");
-  await page.keyboard.press("Escape");  // no analytics
-  await settle(page);
+  await goIn(page, false);
   check((await storedOf(page, "AnalyticsConsent")) === "0", "the analytics answer is stored");
-  check(await menuWithCalendar(page), "the splash leads to the menu, with the daily calendar on a first launch");
-  await page.keyboard.press("Escape");  // closes the calendar
-  await settle(page);
-  // The menu's PLAY, the controls hint, then the start panel's TAP TO DRIVE.
-  for (let i = 0; i < 3; ++i) {
-    await page.keyboard.press("Enter");
-    await settle(page, 1500);
-  }
   const startFrames = await page.evaluate(() => Module.ccall("skerryrun_frames", "number", [], []));
   await page.waitForTimeout(5000);
   const endFrames = await page.evaluate(() => Module.ccall("skerryrun_frames", "number", [], []));
@@ -161,16 +200,15 @@ try {
       () => page.evaluate(() => window.dispatchEvent(new Event("focus")))],
     ["a hidden page", () => hide(true), () => hide(false)]]) {
     await away();
-    await settle(page);
+    check(await until(page, (d) => d.timeScale === 0, 10000), `${name} pauses the run`);
     const still = await dumpOf(page);
     await page.waitForTimeout(500);
     const later = await dumpOf(page);
     check(still.timeScale === 0 && later.time === still.time, `${name} stands the run still`);
     if (name === "a hidden page") check((await soundOf(page)) === "suspended", "a hidden page holds the sound");
     await back();
-    await page.waitForTimeout(4500);
+    check(await until(page, (d) => d.timeScale > 0), `${name} back again resumes the run after its count-in`);
     if (name === "a hidden page") check((await soundOf(page)) === "running", "the sound plays again when shown");
-    check((await dumpOf(page)).timeScale > 0, `${name} back again resumes the run`);
   }
 
   const answer = await fetchOf(page, `${apiUrl}/time`);
@@ -192,25 +230,24 @@ try {
   check((await storedOf(page, "ControlsHintShown")) === "1", "the seen controls hint survives the reload");
   check(!(await page.evaluate(() => Module.ccall("skerryrun_asking", "number", [], []))),
     "the analytics question is not asked again");
+  // The canvas follows the window: a turn to portrait gives a canvas of the new shape at full density.
+  await page.setViewportSize({ width: 540, height: 960 });
+  await page.waitForTimeout(500);
+  const canvas = await page.evaluate(() => [Module.canvas.width, Module.canvas.height, devicePixelRatio]);
+  check(canvas[0] === 540 * canvas[2] && canvas[1] === 960 * canvas[2], `the canvas follows a resize (${canvas})`);
 
   if (touch) {
     const phone = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2,
       hasTouch: true, isMobile: true });
     const p = await phone.newPage();
     await openAndPlay(p, url);
-    // No analytics (the answers sit side by side, No on the right), then the calendar's CLOSE once
-    // the splash is over, the menu's PLAY, the controls hint, TAP TO DRIVE: where a 390 × 844 phone
-    // shows them.
-    await p.touchscreen.tap(275, 470);
-    await menuWithCalendar(p);
-    for (const [x, y] of [[266, 566], [195, 760], [195, 400], [195, 447]]) {
-      await p.touchscreen.tap(x, y);
-      await p.waitForTimeout(1500);
-    }
-    await p.waitForTimeout(2500);
+    await goIn(p, true);
+    await p.waitForTimeout(2000);
     const d = await dumpOf(p);
     await p.screenshot(shots ? { path: path.join(shots, "touch.png") } : {});
-    check(d.scene === "RuvoGame" && shown(d, "gameCanvas/Score"), "a run starts by touch alone");
+    check(running(d), "a run goes on by touch alone");
+    const sharp = await p.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+    check(sharp[0] === 780 && sharp[1] === 1688, `a high-density screen gets a canvas of its own pixels (${sharp})`);
     check(shown(d, "gameCanvas/JoystickMode") && shown(d, "gameCanvas/TouchMode"), "the touch steering modes are offered");
     await phone.close();
   }

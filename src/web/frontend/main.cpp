@@ -23,6 +23,7 @@
 #include "platform/core/app.h"
 #include "platform/sdk/sdk.h"
 #include "platform/store/store.h"
+#include "platform/ui/ui.h"
 #include "platform/web/web.h"
 #include "web/frontend/web_share.h"
 #include "web/page/page.h"
@@ -35,21 +36,24 @@ namespace {
 // The store's folder in the page's file system, kept in IndexedDB between visits.
 constexpr const char* kStoreFolder = "/store";
 
-// Mounts the store's folder and copies it in from IndexedDB; the page learns that it may start from
-// Module.skReady(), and that it may not from Module.skFailed(text).
+// Mounts the store's folder and copies it in from IndexedDB, then tells the page it may start
+// (Module.skReady). Without the browser's storage (a private window may refuse it) the game still
+// runs; its progress then lasts for this visit.
 EM_JS(void, sk_web_mount, (const char* folder), {
   var dir = UTF8ToString(folder);
+  var ready = function() {
+    if (Module.skReady) Module.skReady();
+  };
   try {
     FS.mkdir(dir);
     FS.mount(IDBFS, {}, dir);
   } catch (e) {
-    if (Module.skFailed) Module.skFailed("cannot mount the store folder: " + e);
-    return;
+    console.warn("skerryrun: settings are not kept in this browser: " + e);
+    return ready();
   }
   FS.syncfs(true, function(err) {
-    // Without the browser's storage the game still runs; its progress then lasts for this visit.
     if (err) console.warn("skerryrun: settings are not kept in this browser: " + err);
-    if (Module.skReady) Module.skReady();
+    ready();
   });
 });
 
@@ -181,6 +185,29 @@ EMSCRIPTEN_KEEPALIVE double skerryrun_frame_ms() {
 }
 
 EMSCRIPTEN_KEEPALIVE int skerryrun_asking() { return theGame && theGame->consent->asking() ? 1 : 0; }
+
+// Where a control is on the canvas, for tests that tap it: [x, y, width, height] in pixels from the
+// bottom-left, then the canvas size; empty when there is no such control. `path` is an object path
+// with a Rect, or "consent:yes" / "consent:no" for the analytics question's answers.
+EMSCRIPTEN_KEEPALIVE const char* skerryrun_rect(const char* path) {
+  static std::string text;
+  text.clear();
+  if (!theGame) return text.c_str();
+  const glm::ivec2 fb = theGame->page->framebufferSize();
+  PixelRect r;
+  const std::string name = path;
+  if (name == "consent:yes" || name == "consent:no") {
+    r = name == "consent:yes" ? consentYesButton(fb) : consentNoButton(fb);
+  } else {
+    const platform::Object* o = theGame->app.findObject(name);
+    const auto* rect = o ? o->getComponent<platform::Rect>() : nullptr;
+    if (!rect) return text.c_str();
+    const platform::UiRect u = rect->screenRect();
+    r = {{u.x, u.y}, {u.w, u.h}};
+  }
+  text = nlohmann::json{r.min.x, r.min.y, r.size.x, r.size.y, fb.x, fb.y}.dump();
+  return text.c_str();
+}
 
 // A GET through the engine's web client, as the game's own requests go: its number, then its outcome
 // from skerryrun_fetched (empty while it runs). A time-out or size of 0 takes the client's default.
