@@ -161,6 +161,25 @@ TEST_P(Shapes, CarouselLabelsStayClearOfEachOtherAndOfTheRow) {
   }
 }
 
+TEST_P(Shapes, TheMenusBottomControlsStayClearOfEachOther) {
+  const ShapeCase& c = GetParam();
+  MenuScene m;
+  m.app->input().setScreen(c.width, c.height);
+  m.app->findObject("TimedRewards/Panel")->setActive(true);  // the free gift, once its clock is known
+  m.frames(2);
+  ui(*m.app).layout();
+  const std::vector<std::string> parts = {"Canvas/Actions/Play", "Canvas/CoinVideo", "Canvas/Version",
+                                          "TimedRewards/Panel"};
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const UiRect a = rectOf(*m.app, parts[i]);
+    EXPECT_GE(a.x, 0) << parts[i];
+    EXPECT_GE(a.y, 0) << parts[i];
+    EXPECT_LE(a.x + a.w, static_cast<float>(c.width)) << parts[i];
+    for (std::size_t j = i + 1; j < parts.size(); ++j)
+      EXPECT_FALSE(overlap(a, rectOf(*m.app, parts[j]))) << parts[i] << " covers " << parts[j];
+  }
+}
+
 TEST_P(Shapes, TheShopsStatsPanelLeavesTheDisplayInsetFree) {
   const ShapeCase& c = GetParam();
   GameScene g;
