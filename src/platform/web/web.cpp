@@ -112,13 +112,8 @@ WebClient::~WebClient() {
 }
 
 std::shared_ptr<WebRequest> WebClient::get(const std::string& url, WebOptions opts) {
-  auto request = std::make_shared<WebRequest>();
-  request->url_ = url;
-  if (!isWebAddress(url)) {
-    request->error_ = "unsupported address (only http and https): " + url;
-    request->done_ = true;
-    return request;
-  }
+  std::shared_ptr<WebRequest> request = startRequest(url);
+  if (request->done_) return request;
   auto t = std::make_unique<WebTransfer>();
   t->request = request;
   t->maxBytes = opts.maxBytes;

@@ -60,6 +60,8 @@ class WebClient {
   std::size_t running() const;
 
  private:
+  // A new request for `url`, already done with its error when the address is one no back end fetches.
+  static std::shared_ptr<WebRequest> startRequest(const std::string& url);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -25,6 +25,16 @@ bool isWebAddress(const std::string& url) {
   return false;
 }
 
+std::shared_ptr<WebRequest> WebClient::startRequest(const std::string& url) {
+  auto request = std::make_shared<WebRequest>();
+  request->url_ = url;
+  if (!isWebAddress(url)) {
+    request->error_ = "unsupported address (only http and https): " + url;
+    request->done_ = true;
+  }
+  return request;
+}
+
 std::string responseTooLarge(std::size_t maxBytes) {
   return "response larger than " + std::to_string(maxBytes) + " bytes";
 }
