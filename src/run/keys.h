@@ -63,30 +63,6 @@ struct KeyInfo {
   std::string_view name;
   Kind kind;
 };
-inline constexpr std::array kFixedKeys = {
-    KeyInfo{FirstTimeOpenThisGame.name, Kind::Int},
-    KeyInfo{Joystick.name, Kind::Int},
-    KeyInfo{check.name, Kind::Int},
-    KeyInfo{MOLTA_CURRENT_CHARACTER.name, Kind::Int},
-    KeyInfo{CoinSet.name, Kind::Int},
-    KeyInfo{Money.name, Kind::Int},
-    KeyInfo{GameOverCheck.name, Kind::Int},
-    KeyInfo{Challenge.name, Kind::Int},
-    KeyInfo{ChallengeComplete.name, Kind::Int},
-    KeyInfo{Task1Combo.name, Kind::Int},
-    KeyInfo{TotalCombo.name, Kind::Int},
-    KeyInfo{DestroyCops.name, Kind::Int},
-    KeyInfo{DestroyTotalCops.name, Kind::Int},
-    KeyInfo{Singlerun.name, Kind::Int},
-    KeyInfo{CurrentCar.name, Kind::Int},
-    KeyInfo{First.name, Kind::Int},
-    KeyInfo{MusicVolume.name, Kind::Float},
-    KeyInfo{SoundVolume.name, Kind::Float},
-    KeyInfo{MY_REWARD_KEY.name, Kind::Int},
-    KeyInfo{RestartLevel.name, Kind::Int},
-    KeyInfo{Dest.name, Kind::Int},
-    KeyInfo{fake.name, Kind::Int},
-};
 
 // --- keys of our own, beyond the game's: the desktop build and the settings screen (the switches above
 // keep their keys) ---

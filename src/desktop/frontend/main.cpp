@@ -95,10 +95,12 @@ void paceFrame(const platform::App& app, const Window& window, double frameStart
   if (spent < 1.0 / fps) std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / fps - spent));
 }
 
-// The settings screen writes fullscreen and vsync; the window follows (F11 writes the store too).
-void followDisplaySettings(platform::App& app, Window& window, const PlayOptions& opt, bool toggleFullscreen) {
+// The settings screen writes fullscreen and vsync; the window follows (F11 writes the store too,
+// through the tape: the settings screen shows it).
+void followDisplaySettings(platform::App& app, platform::ReplayRecorder& recorder, Window& window,
+                           const PlayOptions& opt, bool toggleFullscreen) {
   namespace keys = run::keys;
-  if (toggleFullscreen) keys::set(app.store(), keys::SettingsFullscreen, window.fullscreen() ? 0 : 1);
+  if (toggleFullscreen) recorder.setInt(std::string(keys::SettingsFullscreen.name), window.fullscreen() ? 0 : 1);
   const bool wantFullscreen = keys::get(app.store(), keys::SettingsFullscreen) == 1;
   if (wantFullscreen != window.fullscreen()) window.setFullscreen(wantFullscreen);
   const bool wantVsync = opt.vsync && keys::get(app.store(), keys::SettingsVsync) != 0;
@@ -251,11 +253,11 @@ std::optional<int> runFrames(Frontend& f, const PlayOptions& opt, platform::Scri
     const RawInput raw = f.window.poll();
     const MappedInput in = mapInput(raw, storedInputMap(f.app.store()));
     if (in.quit) break;
+    platform::ReplayRecorder& recorder = f.replays.recorder();
     // A screenshot run keeps its window.
-    if (!shooting) followDisplaySettings(f.app, f.window, opt, in.toggleFullscreen);
+    if (!shooting) followDisplaySettings(f.app, recorder, f.window, opt, in.toggleFullscreen);
     const bool adUp = f.ads.showing();
     const glm::ivec2 fb = f.window.framebufferSize();
-    platform::ReplayRecorder& recorder = f.replays.recorder();
     handleAdInput(f.ads, in, fb, &recorder);
     const bool asking = f.consent.asking();
     f.consent.handle(in, fb);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "platform/core/reflect.h"
@@ -62,7 +63,7 @@ void applyTaped(App& app, const Json& s) {
   } else if (what == "wheel") {
     in.addWheel(s["notches"].get<float>());
   } else if (what == "key") {
-    in.setKey(Key::Delete, s["value"].get<bool>());
+    if (const std::optional<Key> key = keyNamed(s["key"].get<std::string>())) in.setKey(*key, s["value"].get<bool>());
   } else if (what == "screen") {
     in.setScreen(s["width"].get<int>(), s["height"].get<int>());
   } else if (what == "focus") {
@@ -84,6 +85,45 @@ void applyTaped(App& app, const Json& s) {
   } else if (what == "log") {
     app.log().write(s["line"].get<std::string>());
   }
+}
+
+// What a taped step of each kind must hold, so that a damaged file is refused at load rather than
+// half played. Empty when the step is sound.
+std::string checkTaped(const Json& s) {
+  const std::string what = s.value("do", "");
+  auto str = [&s](const char* k) { return s.contains(k) && s[k].is_string(); };
+  auto num = [&s](const char* k) { return s.contains(k) && s[k].is_number(); };
+  auto whole = [&s](const char* k) { return s.contains(k) && s[k].is_number_integer(); };
+  auto flag = [&s](const char* k) { return s.contains(k) && s[k].is_boolean(); };
+  auto needs = [&what](bool ok, const char* keys) { return ok ? std::string() : "a \"" + what + "\" step needs " + keys; };
+  if (what == "hold" || what == "release") return needs(str("button"), "\"button\"");
+  if (what == "axis") return needs(str("name") && num("value"), "\"name\" and a number \"value\"");
+  if (what == "pointer") {
+    const std::string phase = str("phase") ? s["phase"].get<std::string>() : "";
+    return needs((phase == "down" || phase == "up" || phase == "move") && num("x") && num("y"),
+                 "\"phase\" (down, up or move) and numbers \"x\", \"y\"");
+  }
+  if (what == "wheel") return needs(num("notches"), "a number \"notches\"");
+  if (what == "key") {
+    if (!str("key") || !flag("value")) return needs(false, "\"key\" and a true or false \"value\"");
+    if (!keyNamed(s["key"].get<std::string>())) return "a \"key\" step names \"" + s["key"].get<std::string>() + "\", no key of this build";
+    return {};
+  }
+  if (what == "screen") return needs(whole("width") && whole("height"), "whole numbers \"width\" and \"height\"");
+  if (what == "focus" || what == "pause") return needs(flag("value"), "a true or false \"value\"");
+  if (what == "adClosed") return {};
+  if (what == "set") {
+    const bool fits = whole("value") && s["value"].get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                      s["value"].get<std::int64_t>() <= std::numeric_limits<int>::max();
+    return needs(str("key") && fits, "\"key\" and a whole number \"value\"");
+  }
+  if (what == "clock") {
+    ClockReading r;
+    return needs(str("value") && parseIsoClock(s["value"].get<std::string>(), r), "a time \"value\"");
+  }
+  if (what == "soundEnded") return needs(s.contains("id") && s["id"].is_number_unsigned(), "a whole number \"id\"");
+  if (what == "log") return needs(str("line"), "\"line\"");
+  return "an input step does \"" + what + "\", which this build does not know";
 }
 
 void restoreStore(Store& store, const Json& entries) {
@@ -130,6 +170,7 @@ Json Replay::toJson() const {
   j["frames"] = frames;
   if (!script.is_null()) j["script"] = script;
   j["autopilot"] = autopilot;
+  if (dev) j["dev"] = true;
   j["scriptTail"] = scriptTail;
   Json steps = Json::array();
   for (const auto& [frame, step] : input) {
@@ -146,7 +187,9 @@ Json Replay::toJson() const {
 bool Replay::fromJson(const Json& j, Replay& out, std::string& error) {
   auto bad = [&error](const std::string& what) { return error = "not a replay: " + what, false; };
   if (!j.is_object() || !j.contains("replay")) return bad("no \"replay\" format number");
-  if (getInt(j, "replay") != kFormat) return bad("format " + j["replay"].dump() + " is not one this build reads");
+  const std::optional<std::int64_t> format = getInt(j, "replay");
+  if (!format || *format < 1 || *format > kFormat)
+    return bad("format " + j["replay"].dump() + " is not one this build reads");
   const auto version = getString(j, "version");
   if (!version) return bad("no \"version\"");
   if (*version != SK_VERSION)
@@ -195,12 +238,14 @@ bool Replay::fromJson(const Json& j, Replay& out, std::string& error) {
     if (!Script::parse(r.script.dump(), check, error)) return error = "the replay's script: " + error, false;
   }
   r.autopilot = getBool(j, "autopilot").value_or(false);
+  r.dev = getBool(j, "dev").value_or(false);
   r.scriptTail = getBool(j, "scriptTail").value_or(false);
   if (const Json* steps = getArray(j, "input")) {
     std::uint64_t last = 0;
     for (const Json& s : *steps) {
       if (!s.is_object() || !s.contains("frame") || !s["frame"].is_number_unsigned() || !getString(s, "do"))
         return bad("an input step lacks \"frame\" or \"do\"");
+      if (const std::string why = checkTaped(s); !why.empty()) return bad(why);
       const std::uint64_t frame = s["frame"].get<std::uint64_t>();
       if (frame < last) return bad("input steps are out of frame order");
       last = frame;
@@ -259,6 +304,7 @@ ReplayRecorder::ReplayRecorder(App& app, RecorderDef def) : app_(app) {
   r_.fps = def.fps;
   r_.script = std::move(def.script);
   r_.autopilot = def.autopilot;
+  r_.dev = app.config().devMode;
   logSeen_ = logTotal();
 }
 
@@ -304,9 +350,16 @@ void ReplayRecorder::wheel(float notches) {
 
 void ReplayRecorder::key(Key key, bool held) {
   app_.input().setKey(key, held);
-  if (key != Key::Delete || held == deleteKey_) return;
-  deleteKey_ = held;
-  tape({{"do", "key"}, {"key", "Delete"}, {"value", held}});
+  const std::string_view name = keyName(key);
+  if (name.empty()) return;  // no key of the engine's: the app's input ignores it too
+  for (auto& [k, h] : keys_)
+    if (k == key) {
+      if (h != held) tape({{"do", "key"}, {"key", name}, {"value", held}});
+      h = held;
+      return;
+    }
+  keys_.emplace_back(key, held);
+  if (held) tape({{"do", "key"}, {"key", name}, {"value", held}});
 }
 
 void ReplayRecorder::screen(int width, int height) {
@@ -393,6 +446,7 @@ AppConfig ReplayPlayer::config(const std::string& assetDir) const {
   c.seed = replay_.seed;
   c.nominalFrameTime = replay_.nominalFrameTime;
   c.clockStart = replay_.clock;
+  c.devMode = replay_.dev;  // the developer's Delete resets the store only then
   return c;
 }
 

@@ -28,7 +28,9 @@
 namespace sk::platform {
 
 struct Replay {
-  static constexpr int kFormat = 1;
+  // 2: key steps name any key of the engine's, and `dev`; format 1 (key steps for Delete only) is
+  // read as it stands.
+  static constexpr int kFormat = 2;
 
   std::string version;  // the build that recorded it; another build refuses it
   std::uint64_t seed = 1;
@@ -45,6 +47,7 @@ struct Replay {
   std::uint64_t frames = 0;
   Json script = nullptr;  // a sim script that drove the run, as written
   bool autopilot = false;
+  bool dev = false;         // the app ran with the developer's keys (Delete resets the store)
   bool scriptTail = false;  // the steps due at the end were applied before the final dump (as sim does)
   std::vector<std::pair<std::uint64_t, Json>> input;  // (frame it precedes, step), in order
   std::optional<RunFigures> run;                      // the run this replay was kept for
@@ -110,7 +113,7 @@ class ReplayRecorder {
   std::vector<std::pair<std::string, bool>> buttons_;
   std::vector<std::pair<std::string, float>> axes_;
   Vec2 pointer_{0, 0};
-  bool deleteKey_ = false;
+  std::vector<std::pair<Key, bool>> keys_;
   int width_ = -1, height_ = -1;
 };
 

@@ -1,6 +1,8 @@
 #include "platform/input/input.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace sk::platform {
 
@@ -102,16 +104,51 @@ std::optional<Key> Input::firstKeyDown() const {
   return first;
 }
 
-bool isKey(int c) {
-  auto in = [c](Key lo, Key hi) { return c >= static_cast<int>(lo) && c <= static_cast<int>(hi); };
-  switch (c) {
-    case 32: case 39: case 44: case 45: case 46: case 47: case 59: case 61:
-    case 91: case 92: case 93: case 96: case 340: case 341: case 342: case 344: case 345: case 346:
-      return true;
-    default:
-      return in(Key::Num0, Key::Num9) || in(Key::A, Key::Z) || in(Key::Escape, Key::End) || in(Key::F1, Key::F12) ||
-             in(Key::Keypad0, Key::KeypadEnter);
-  }
+namespace {
+
+struct KeyName {
+  Key key;
+  std::string_view name;
+};
+// Every key of the enum by its name there, in the order of their numbers.
+constexpr KeyName kKeyNames[] = {
+    {Key::Space, "Space"}, {Key::Apostrophe, "Apostrophe"}, {Key::Comma, "Comma"}, {Key::Minus, "Minus"},
+    {Key::Period, "Period"}, {Key::Slash, "Slash"}, {Key::Num0, "Num0"}, {Key::Num1, "Num1"}, {Key::Num2, "Num2"},
+    {Key::Num3, "Num3"}, {Key::Num4, "Num4"}, {Key::Num5, "Num5"}, {Key::Num6, "Num6"}, {Key::Num7, "Num7"},
+    {Key::Num8, "Num8"}, {Key::Num9, "Num9"}, {Key::Semicolon, "Semicolon"}, {Key::Equal, "Equal"}, {Key::A, "A"},
+    {Key::B, "B"}, {Key::C, "C"}, {Key::D, "D"}, {Key::E, "E"}, {Key::F, "F"}, {Key::G, "G"}, {Key::H, "H"},
+    {Key::I, "I"}, {Key::J, "J"}, {Key::K, "K"}, {Key::L, "L"}, {Key::M, "M"}, {Key::N, "N"}, {Key::O, "O"},
+    {Key::P, "P"}, {Key::Q, "Q"}, {Key::R, "R"}, {Key::S, "S"}, {Key::T, "T"}, {Key::U, "U"}, {Key::V, "V"},
+    {Key::W, "W"}, {Key::X, "X"}, {Key::Y, "Y"}, {Key::Z, "Z"}, {Key::LeftBracket, "LeftBracket"},
+    {Key::Backslash, "Backslash"}, {Key::RightBracket, "RightBracket"}, {Key::GraveAccent, "GraveAccent"},
+    {Key::Escape, "Escape"}, {Key::Enter, "Enter"}, {Key::Tab, "Tab"}, {Key::Backspace, "Backspace"},
+    {Key::Insert, "Insert"}, {Key::Delete, "Delete"}, {Key::Right, "Right"}, {Key::Left, "Left"}, {Key::Down, "Down"},
+    {Key::Up, "Up"}, {Key::PageUp, "PageUp"}, {Key::PageDown, "PageDown"}, {Key::Home, "Home"}, {Key::End, "End"},
+    {Key::F1, "F1"}, {Key::F2, "F2"}, {Key::F3, "F3"}, {Key::F4, "F4"}, {Key::F5, "F5"}, {Key::F6, "F6"},
+    {Key::F7, "F7"}, {Key::F8, "F8"}, {Key::F9, "F9"}, {Key::F10, "F10"}, {Key::F11, "F11"}, {Key::F12, "F12"},
+    {Key::Keypad0, "Keypad0"}, {Key::Keypad1, "Keypad1"}, {Key::Keypad2, "Keypad2"}, {Key::Keypad3, "Keypad3"},
+    {Key::Keypad4, "Keypad4"}, {Key::Keypad5, "Keypad5"}, {Key::Keypad6, "Keypad6"}, {Key::Keypad7, "Keypad7"},
+    {Key::Keypad8, "Keypad8"}, {Key::Keypad9, "Keypad9"}, {Key::KeypadDecimal, "KeypadDecimal"},
+    {Key::KeypadDivide, "KeypadDivide"}, {Key::KeypadMultiply, "KeypadMultiply"},
+    {Key::KeypadSubtract, "KeypadSubtract"}, {Key::KeypadAdd, "KeypadAdd"}, {Key::KeypadEnter, "KeypadEnter"},
+    {Key::LeftShift, "LeftShift"}, {Key::LeftControl, "LeftControl"}, {Key::LeftAlt, "LeftAlt"},
+    {Key::RightShift, "RightShift"}, {Key::RightControl, "RightControl"}, {Key::RightAlt, "RightAlt"},
+};
+
+}  // namespace
+
+bool isKey(int c) { return !keyName(static_cast<Key>(c)).empty(); }
+
+std::string_view keyName(Key k) {
+  const auto it = std::lower_bound(std::begin(kKeyNames), std::end(kKeyNames), k,
+                                   [](const KeyName& e, Key key) { return e.key < key; });
+  return it != std::end(kKeyNames) && it->key == k ? it->name : std::string_view{};
+}
+
+std::optional<Key> keyNamed(std::string_view name) {
+  for (const KeyName& e : kKeyNames)
+    if (e.name == name) return e.key;
+  return std::nullopt;
 }
 
 }  // namespace sk::platform

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/core/math.h"
@@ -43,6 +44,10 @@ enum class Key : int {
 };
 // Whether a number is one of the keys above (a stored binding read back).
 [[nodiscard]] bool isKey(int code);
+// A key's name as the enum spells it ("Delete", "A", "Num7", "LeftShift"): replays name keys so.
+// Empty for a number that is no key.
+[[nodiscard]] std::string_view keyName(Key key);
+[[nodiscard]] std::optional<Key> keyNamed(std::string_view name);
 
 class Input {
  public:

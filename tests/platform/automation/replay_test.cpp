@@ -116,7 +116,14 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"frame times short", R"({"fps": null, "frameTimesUs": [33333]})",
                               "does not hold one time per frame"},
                       BadCase{"unknown scene", R"({"scene": "Nowhere"})", "\"Nowhere\" is not in this build"},
-                      BadCase{"not a replay", R"({"replay": null})", "not a replay"}),
+                      BadCase{"not a replay", R"({"replay": null})", "not a replay"},
+                      BadCase{"a later format", R"({"replay": 3})", "format 3 is not one this build reads"},
+                      BadCase{"a key of no build", R"({"input": [{"frame": 0, "do": "key", "key": "Hyper", "value": true}]})",
+                              "a \"key\" step names \"Hyper\", no key of this build"},
+                      BadCase{"a damaged step", R"({"input": [{"frame": 0, "do": "axis", "name": "Horizontal"}]})",
+                              "a \"axis\" step needs \"name\" and a number \"value\""},
+                      BadCase{"a step of no kind", R"({"input": [{"frame": 0, "do": "teleport"}]})",
+                              "an input step does \"teleport\", which this build does not know"}),
     RowName{});
 
 TEST(SimReplayOptions, ARunOptionBesideAReplayIsRefused) {
@@ -165,6 +172,67 @@ TEST(FrontEndReplay, UnevenFramesAndTapedInputComeOutTheSame) {
   EXPECT_EQ(got["frame"], 1500);
   EXPECT_GT(want["store"].size(), 2u);  // the run wrote its own keys
   EXPECT_EQ(got, want);
+}
+
+// A file of the first format (key steps for Delete only, no "dev"), as that build wrote it by hand
+// here, plays into the same state as the session it taped, fed to an app directly.
+TEST(FrontEndReplay, AFirstFormatFilePlaysAsBefore) {
+  constexpr int kFrames = 150;
+  AppConfig config;
+  config.seed = 77;
+  App live(config, registerGameClasses);
+  json log = json::array();
+  for (const std::string& line : live.log().lines()) log.push_back(line);
+  ASSERT_TRUE(live.loadScene("RuvoGame"));
+  json input = json::array();
+  auto at = [&input](int frame, json step) {
+    step["frame"] = frame;
+    input.push_back(std::move(step));
+  };
+  at(0, {{"do", "screen"}, {"width", 800}, {"height", 600}});
+  at(10, {{"do", "hold"}, {"button", "Submit"}});
+  at(12, {{"do", "release"}, {"button", "Submit"}});
+  at(20, {{"do", "key"}, {"key", "Delete"}, {"value", true}});
+  at(24, {{"do", "key"}, {"key", "Delete"}, {"value", false}});
+  at(40, {{"do", "axis"}, {"name", "Horizontal"}, {"value", -1}});
+  at(70, {{"do", "axis"}, {"name", "Horizontal"}, {"value", 1}});
+  at(100, {{"do", "axis"}, {"name", "Horizontal"}, {"value", 0}});
+  at(110, {{"do", "pointer"}, {"phase", "down"}, {"x", 40}, {"y", 500}});
+  at(111, {{"do", "pointer"}, {"phase", "up"}, {"x", 40}, {"y", 500}});
+  std::size_t next = 0;
+  for (int f = 0; f < kFrames; ++f) {
+    for (; next < input.size() && input[next]["frame"] == f; ++next) {
+      const json& s = input[next];
+      if (s["do"] == "screen") live.input().setScreen(s["width"], s["height"]);
+      else if (s["do"] == "hold" || s["do"] == "release") live.input().setButton(s["button"], s["do"] == "hold");
+      else if (s["do"] == "key") live.input().setKey(Key::Delete, s["value"]);
+      else if (s["do"] == "axis") live.input().setAxisRaw(s["name"], s["value"].get<float>());
+      else live.input().setPointer(s["phase"] == "down" ? PointerPhase::Down : PointerPhase::Up, {40, 500});
+    }
+    live.frame(1.0 / 30);
+  }
+  const json file = {{"replay", 1},
+                     {"version", SK_VERSION},
+                     {"seed", 77},
+                     {"nominalFrameTime", config.nominalFrameTime},
+                     {"scene", "RuvoGame"},
+                     {"ads", {{"kind", "scripted"}, {"interstitials", true}}},
+                     {"store", json::object()},
+                     {"log", log},
+                     {"logDropped", 0},
+                     {"fps", 30},
+                     {"frames", kFrames},
+                     {"autopilot", false},
+                     {"scriptTail", false},
+                     {"input", input},
+                     {"dump", dumpApp(live)}};
+  TempDir dir;
+  dir.write("old.json", file.dump());
+  std::string out;
+  ASSERT_EQ(runSim("--replay " + dir.file("old.json") + " --dump " + dir.file("b.json"), &out), 0) << out;
+  const json got = readJson(dir.file("b.json"));
+  EXPECT_EQ(got["frame"], kFrames);
+  EXPECT_EQ(got, file["dump"]);
 }
 
 // The game-over screen offers the replay to keyboards and gamepads too: down from the default control.

@@ -62,6 +62,24 @@ TEST(Input, ATapBetweenTwoFramesStillCounts) {
   EXPECT_EQ(in.pointerPosition(), Vec2(12, 20));
 }
 
+// Replays name keys: every key's name leads back to it, no two share one, and a number that is no
+// key has none. "Delete" is the name the first replay format used.
+TEST(Input, EveryKeyHasANameThatLeadsBackToIt) {
+  int named = 0;
+  for (int code = -1; code <= 512; ++code) {
+    const std::string_view name = keyName(static_cast<Key>(code));
+    EXPECT_EQ(!name.empty(), isKey(code)) << code;
+    if (name.empty()) continue;
+    ++named;
+    EXPECT_EQ(keyNamed(name), static_cast<Key>(code)) << name;
+  }
+  EXPECT_EQ(named, 96);
+  EXPECT_EQ(keyName(Key::Delete), "Delete");
+  EXPECT_EQ(keyNamed("KeypadEnter"), Key::KeypadEnter);
+  EXPECT_FALSE(keyNamed("delete"));
+  EXPECT_FALSE(keyNamed(""));
+}
+
 TEST(Random, SameSeedSameSequenceAndRangesAsPromised) {
   Random a(7), b(7), c(8);
   bool differs = false;
