@@ -90,10 +90,10 @@ void steerFrontWheels(Motion& m, float yaw, float fraction) {
 }
 
 void spinWheels(Motion& m, float degrees) {
+  const Quat turn = glm::angleAxis(degrees * kDegreesToRadians, Vec3(1, 0, 0));
   for (const ObjectRef& ref : m.wheels)
     if (Object* w = ref.get())
-      if (Object* spin = w->findChild("WheelObject"))
-        spin->setLocalRotation(spin->localRotation() * glm::angleAxis(degrees * kDegreesToRadians, Vec3(1, 0, 0)));
+      if (Object* spin = w->findChild("WheelObject")) spin->setLocalRotation(spin->localRotation() * turn);
 }
 
 void faceHeading(Object& root, float yaw) {
@@ -150,8 +150,14 @@ void clampFrontWheels(Motion& m) {
   m.frontWheels = std::clamp<int>(m.frontWheels, 0, static_cast<int>(m.wheels.size()));
 }
 
-void playState(Object& root, std::string_view state) {
-  if (Animator* a = root.getComponent<Animator>()) a->play(std::string(state));
+void playState(Object& root, Motion& m, std::string_view state) {
+  Animator* a = m.rootAnimator.get();
+  // A copy of a vehicle starts with the original's.
+  if (!a || &a->object() != &root) {
+    a = root.getComponent<Animator>();
+    m.rootAnimator = Ref<Animator>(a);
+  }
+  if (a) a->play(std::string(state));
 }
 
 void prepareComputerDriven(App& app, const Object& root, Motion& m, int groundLayer, bool addSpeed) {

@@ -20,6 +20,7 @@
 #include "platform/physics/ray.h"
 
 namespace sk::platform {
+class Animator;
 class Image;
 }
 
@@ -44,6 +45,9 @@ struct Motion {
   platform::RaycastHit groundHitInfo;
   float hurtDelayCount = 0;  // hurt seconds left; shakes the body while turning
   bool steadyWhenHurt = false;  // the player's reduced motion: no hurt shake (not a scene field)
+  // The root's animator as last found (not a scene field): a component stays on its object for
+  // life and the first of a class stays the first, so a live one on the root is still the answer.
+  platform::Ref<platform::Animator> rootAnimator;
 };
 
 // Declares the motion fields (all but groundHitInfo) on a vehicle class T deriving from Motion.
@@ -119,7 +123,7 @@ void prepareComputerDriven(platform::App& app, const platform::Object& root, Mot
                            bool addSpeed);
 
 // Plays an animation state on the root's animator, if it has one.
-void playState(platform::Object& root, std::string_view state);
+void playState(platform::Object& root, Motion& m, std::string_view state);
 
 // A pursuer's world-space health bar: the child "HealthBar" and the image at "HealthBar/Empty/Full";
 // both empty when the vehicle has none.

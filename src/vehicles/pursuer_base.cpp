@@ -230,7 +230,7 @@ float RammingPursuer::steering() {
 void RammingPursuer::Rotate(float r) {
   if (r == 0) {
     relaxBody();
-    if (!object().compareTag("Enemy2")) playState(object(), "Move");
+    if (!object().compareTag("Enemy2")) playState(object(), *this, "Move");
     return;
   }
   turnBody(r);

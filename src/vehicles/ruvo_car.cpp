@@ -139,7 +139,7 @@ void RuvoCar::Steer(float r) {
   const float dt = app().deltaTime();
   if (r == 0) {
     relax(object(), *this, dt);
-    playState(object(), "Move");
+    playState(object(), *this, "Move");
   } else {
     steadyWhenHurt = presentation::accessibility(app()).reducedMotion;
     turn(object(), *this, r, dt, app().time());

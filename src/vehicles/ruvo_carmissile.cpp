@@ -40,11 +40,11 @@ void HomingMissile::Rotate(float r) {
   const bool animated = !object().compareTag("Enemy2");
   if (r == 0) {
     relaxBody();
-    if (animated) playState(object(), "Move");
+    if (animated) playState(object(), *this, "Move");
     return;
   }
   turnBody(r);
-  if (animated) playState(object(), "Skid");
+  if (animated) playState(object(), *this, "Skid");
 }
 
 void HomingMissile::onTriggerEnter(Collider& other) {
