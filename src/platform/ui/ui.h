@@ -296,7 +296,10 @@ class UiSystem final : public FrameSystem {
 
   // Lays out every canvas for the current screen size and rebuilds the draw list.
   void layout();
-  const std::vector<UiDrawItem>& drawList() const { return draw_; }
+  // The last layout's draw list. The focus step lays out screen-space canvases only (the many
+  // world-space ones over vehicles can take no focus); those it left out are laid out here, when the
+  // list is first read, so that it is always complete.
+  const std::vector<UiDrawItem>& drawList();
   // The button a press at this point would click (after a fresh layout); nullptr if none or blocked.
   Button* buttonAt(Vec2 screen);
 
@@ -359,6 +362,8 @@ class UiSystem final : public FrameSystem {
   std::vector<const Focusable*> focusSet(const UiScreen& screen) const;
   void navigate(Vec2 dir, const std::vector<const Focusable*>& set);
   void collectCanvases();
+  // layout(), or without the world-space canvases, which are then left to drawList().
+  void layoutCanvases(bool worldSpace);
   void layoutCanvas(Object& root, Canvas& canvas);
   void visit(Object& o, const Node& parent, const UiRect* cell, bool root);
   // The steps of one visit, in the order they run.
@@ -386,6 +391,13 @@ class UiSystem final : public FrameSystem {
 
   std::vector<std::pair<Object*, Canvas*>> canvases_;
   std::vector<UiDrawItem> draw_;
+  // World-space canvases the last layout left out, with the draw list's length when they came up.
+  struct Deferred {
+    Object* root;
+    Canvas* canvas;
+    std::size_t drawAt;
+  };
+  std::vector<Deferred> deferred_;
   std::vector<Hit> hits_;
   std::vector<ScrollFrame> scrolls_;
 

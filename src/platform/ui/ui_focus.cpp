@@ -103,7 +103,8 @@ void UiSystem::navigate(Vec2 dir, const std::vector<const Focusable*>& set) {
 
 UiScreen* UiSystem::settleTop() {
   const bool open = anyScreenOpen();
-  if (open) layout();
+  // World-space canvases take neither focus nor pointer: the draw list lays them out when read.
+  if (open) layoutCanvases(false);
   UiScreen* top = open && !drawnScreens_.empty() ? drawnScreens_.back() : nullptr;
 
   if (top != top_.get()) {

@@ -84,14 +84,39 @@ void UiSystem::collectCanvases() {
                    [](const auto& a, const auto& b) { return a.second->sortOrder < b.second->sortOrder; });
 }
 
-void UiSystem::layout() {
+void UiSystem::layout() { layoutCanvases(true); }
+
+void UiSystem::layoutCanvases(bool worldSpace) {
   draw_.clear();
   hits_.clear();
   scrolls_.clear();
   focusables_.clear();
   drawnScreens_.clear();
+  deferred_.clear();
   collectCanvases();
-  for (auto& [root, canvas] : canvases_) layoutCanvas(*root, *canvas);
+  for (auto& [root, canvas] : canvases_) {
+    if (!worldSpace && canvas->renderMode == CanvasMode::WorldSpace)
+      deferred_.push_back({root, canvas, draw_.size()});
+    else
+      layoutCanvas(*root, *canvas);
+  }
+}
+
+const std::vector<UiDrawItem>& UiSystem::drawList() {
+  if (deferred_.empty()) return draw_;
+  // Each one's items go where its canvas stands in the draw order.
+  const std::vector<UiDrawItem> screen = std::move(draw_);
+  draw_.clear();
+  std::size_t from = 0;
+  for (const Deferred& d : deferred_) {
+    draw_.insert(draw_.end(), screen.begin() + static_cast<std::ptrdiff_t>(from),
+                 screen.begin() + static_cast<std::ptrdiff_t>(d.drawAt));
+    from = d.drawAt;
+    layoutCanvas(*d.root, *d.canvas);
+  }
+  draw_.insert(draw_.end(), screen.begin() + static_cast<std::ptrdiff_t>(from), screen.end());
+  deferred_.clear();
+  return draw_;
 }
 
 void UiSystem::layoutCanvas(Object& root, Canvas& canvas) {
@@ -407,6 +432,7 @@ void UiSystem::objectsRemoved(const std::vector<Object*>&) {
   canvases_.clear();
   focusables_.clear();
   drawnScreens_.clear();
+  deferred_.clear();
 }
 
 }  // namespace sk::platform

@@ -1,6 +1,6 @@
 // Keyboard and gamepad focus: which control ends focused after a row of direction presses over a table
-// of layouts; Submit and Cancel; which screen is on top; the pointer's hover; held directions; sliders;
-// and the same navigation from `sim` script steps.
+// of layouts; Submit and Cancel; which screen is on top; the pointer's hover; world-space canvases;
+// held directions; sliders; and the same navigation from `sim` script steps.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -210,6 +210,41 @@ TEST_F(FocusFixture, TheHoveredControlTakesTheFocusOnlyOnAScreen) {
   app->frame();
   EXPECT_EQ(focused(), "Menu");
   EXPECT_EQ(clicks["Pause"], 0);
+}
+
+// The focus step lays out screen-space canvases only. A screen on a world-space canvas never counts,
+// one whose canvas turns screen-space takes the focus at the next frame, and the draw list read after
+// a frame holds every canvas, world-space ones where their sort order puts them, as a full layout does.
+TEST_F(FocusFixture, WorldSpaceCanvasesAreLeftToTheDrawList) {
+  Object& low = canvas("Low", 0);
+  screen(low, "Pause", kColumn);
+  Object& overhead = canvas("Overhead", 1);
+  overhead.getComponent<Canvas>()->renderMode = CanvasMode::WorldSpace;
+  screen(overhead, "Bar", {{"Fill", {0, 0, 50, 10}}});
+  Object& high = canvas("High", 2);
+  box(high, "Badge", {0, 0, 20, 20}).addComponent<Image>();
+  Object& first = canvas("First", -1);
+  first.getComponent<Canvas>()->renderMode = CanvasMode::WorldSpace;
+  box(first, "Tag", {0, 0, 20, 20}).addComponent<Text>();
+  app->frame();
+  EXPECT_EQ(sys.topScreen(), app->findObject("Low/Pause")->getComponent<UiScreen>());
+  EXPECT_EQ(focused(), "Resume");
+
+  auto drawn = [this] {
+    std::vector<std::string> out;
+    for (const UiDrawItem& d : sys.drawList()) out.push_back(d.object->path() + (d.worldSpace ? " (world)" : ""));
+    return out;
+  };
+  const std::vector<std::string> afterFrame = drawn();
+  EXPECT_EQ(afterFrame, (std::vector<std::string>{"First/Tag (world)", "Low/Pause/Resume", "Low/Pause/Restart",
+                                                  "Low/Pause/Menu", "Overhead/Bar/Fill (world)", "High/Badge"}));
+  sys.layout();
+  EXPECT_EQ(drawn(), afterFrame);
+
+  overhead.getComponent<Canvas>()->renderMode = CanvasMode::ScreenSpace;
+  app->frame();
+  EXPECT_EQ(sys.topScreen(), app->findObject("Overhead/Bar")->getComponent<UiScreen>());
+  EXPECT_EQ(focused(), "Fill");
 }
 
 TEST_F(FocusFixture, AHeldDirectionRepeatsAfterADelay) {
