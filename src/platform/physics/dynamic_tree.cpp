@@ -11,6 +11,12 @@ namespace {
   return std::isfinite(b.min.x + b.min.y + b.min.z) && std::isfinite(b.max.x + b.max.y + b.max.z);
 }
 
+// Cell coordinates are kept well inside 32 bits; farther boxes go on the wide list.
+constexpr double kCellLimit = 1e9;
+
+// The cell of a coordinate, in doubles: exact for floats, as the cell size is a power of two.
+double cellOf(float v) { return std::floor(static_cast<double>(v) / DynamicTree::kCellSize); }
+
 }  // namespace
 
 DynamicTree::DynamicTree(float margin) : margin_(margin) { assert(margin >= 0.0f); }
@@ -41,6 +47,7 @@ ProxyId DynamicTree::insert(const Aabb& aabb, std::uint64_t userData) {
   n.height = 0;
   n.moved = true;
   insertLeaf(leaf);
+  gridInsert(leaf);
   moveBuffer_.push_back(leaf);
   ++proxyCount_;
   return leaf;
@@ -49,6 +56,7 @@ ProxyId DynamicTree::insert(const Aabb& aabb, std::uint64_t userData) {
 void DynamicTree::remove(ProxyId proxy) {
   (void)node(proxy);  // asserts that it is a live proxy
   removeLeaf(proxy);
+  gridRemove(proxy);
   freeNode(proxy);  // clears `moved`, so a stale move-buffer entry is skipped
   --proxyCount_;
 }
@@ -62,8 +70,10 @@ bool DynamicTree::move(ProxyId proxy, const Aabb& aabb, Vec3 displacement) {
   const Vec3 ahead = displacement * kPredictionSteps;
   fat.min += glm::min(ahead, Vec3(0.0f));
   fat.max += glm::max(ahead, Vec3(0.0f));
+  gridRemove(proxy);
   nodes_[proxy].box = fat;
   insertLeaf(proxy);
+  gridInsert(proxy);
   markMoved(proxy);
   return true;
 }
@@ -276,11 +286,63 @@ void DynamicTree::collectMovedPairs(std::vector<ProxyPair>& pairs) {
             [](const ProxyPair& x, const ProxyPair& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
 }
 
+void DynamicTree::gridInsert(std::int32_t leaf) {
+  Node& n = nodes_[leaf];
+  const double x0 = cellOf(n.box.min.x), z0 = cellOf(n.box.min.z);
+  n.wide = static_cast<double>(n.box.max.x) - static_cast<double>(n.box.min.x) > kCellSize ||
+           static_cast<double>(n.box.max.z) - static_cast<double>(n.box.min.z) > kCellSize ||
+           !(std::abs(x0) < kCellLimit && std::abs(z0) < kCellLimit);
+  if (n.wide) {
+    wide_.push_back(leaf);
+    return;
+  }
+  n.cell = cellKey(static_cast<std::int64_t>(x0), static_cast<std::int64_t>(z0));
+  cells_[n.cell].push_back(leaf);
+}
+
+void DynamicTree::gridRemove(std::int32_t leaf) {
+  const Node& n = nodes_[leaf];
+  if (n.wide) {
+    wide_.erase(std::find(wide_.begin(), wide_.end(), leaf));
+    return;
+  }
+  auto it = cells_.find(n.cell);
+  assert(it != cells_.end());
+  std::vector<ProxyId>& list = it->second;
+  list.erase(std::find(list.begin(), list.end(), leaf));
+  if (list.empty()) cells_.erase(it);
+}
+
+bool DynamicTree::gridListed(std::int32_t leaf) const {
+  const Node& n = nodes_[leaf];
+  if (n.wide) return std::count(wide_.begin(), wide_.end(), leaf) == 1;
+  const auto it = cells_.find(n.cell);
+  return it != cells_.end() && std::count(it->second.begin(), it->second.end(), leaf) == 1 &&
+         cellKey(static_cast<std::int64_t>(cellOf(n.box.min.x)), static_cast<std::int64_t>(cellOf(n.box.min.z))) ==
+             n.cell;
+}
+
+bool DynamicTree::gridRange(const TreeRay& ray, CellRange& out) {
+  const Vec3 end = ray.origin + ray.dir * ray.maxDistance;
+  // Padded past the slab test's rounding: a box it lets the ray touch is within the range.
+  const float pad = 0.05f + 1e-5f * (std::abs(ray.origin.x) + std::abs(ray.origin.z) + ray.maxDistance);
+  const double x0 = cellOf(std::min(ray.origin.x, end.x) - pad), x1 = cellOf(std::max(ray.origin.x, end.x) + pad);
+  const double z0 = cellOf(std::min(ray.origin.z, end.z) - pad), z1 = cellOf(std::max(ray.origin.z, end.z) + pad);
+  // NaN fails every comparison: such a ray takes the tree walk.
+  if (!((x1 - x0 + 2) * (z1 - z0 + 2) <= kGridRayCells)) return false;
+  if (!(std::abs(x0) < kCellLimit && std::abs(x1) < kCellLimit && std::abs(z0) < kCellLimit &&
+        std::abs(z1) < kCellLimit))
+    return false;
+  out = {static_cast<std::int64_t>(x0) - 1, static_cast<std::int64_t>(x1), static_cast<std::int64_t>(z0) - 1,
+         static_cast<std::int64_t>(z1)};
+  return true;
+}
+
 int DynamicTree::checkSubtree(std::int32_t index, int& leaves) const {
   const Node& n = nodes_[index];
   if (n.isLeaf()) {
     ++leaves;
-    return n.height == 0 && n.child2 == kNullProxy ? 0 : -2;
+    return n.height == 0 && n.child2 == kNullProxy && gridListed(index) ? 0 : -2;
   }
   if (n.child2 == kNullProxy || nodes_[n.child1].parent != index || nodes_[n.child2].parent != index)
     return -2;
@@ -297,10 +359,14 @@ bool DynamicTree::isValid() const {
   for (std::int32_t i = freeList_; i != kNullProxy; i = nodes_[i].parent) {
     if (nodes_[i].height != -1 || ++freeCount > static_cast<int>(nodes_.size())) return false;
   }
-  if (root_ == kNullProxy) return proxyCount_ == 0 && freeCount == static_cast<int>(nodes_.size());
+  if (root_ == kNullProxy)
+    return proxyCount_ == 0 && freeCount == static_cast<int>(nodes_.size()) && cells_.empty() && wide_.empty();
   if (nodes_[root_].parent != kNullProxy) return false;
   int leaves = 0;
   if (checkSubtree(root_, leaves) < 0 || leaves != proxyCount_) return false;
+  std::size_t listed = wide_.size();
+  for (const auto& [key, list] : cells_) listed += list.size();
+  if (listed != static_cast<std::size_t>(proxyCount_)) return false;
   // A tree of n leaves has n − 1 inner nodes; everything else must be on the free list.
   return 2 * leaves - 1 + freeCount == static_cast<int>(nodes_.size());
 }

@@ -10,6 +10,12 @@
 // Boxes given to the tree must be finite (asserted): a NaN box would hide its neighbours from every
 // query. The caller skips shapes with non-finite numbers.
 //
+// Short rays (feelers, ground probes) read a grid beside the tree: square cells of kCellSize over x
+// and z, each listing the proxies whose fat box has its low corner there and spans at most one cell
+// each way; wider proxies sit on one list. Such a ray tests the proxies of the few cells about its
+// segment and that list, whatever the world's size, where a walk down the tree costs a level more
+// at every doubling of the proxies.
+//
 // Everything is deterministic: the same calls in the same order give the same ids, the same tree and
 // the same callback order. Ids of removed proxies are reused.
 #pragma once
@@ -19,6 +25,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/physics/geometry.h"
@@ -48,6 +55,11 @@ class DynamicTree {
   // Strict balance (one) forces rotations that ignore area and, on spread-out worlds, made queries
   // three times slower; two costs a few levels of height and keeps the boxes tight.
   static constexpr int kMaxLean = 2;
+  // Cell side of the short rays' grid, a power of two so that cell coordinates divide exactly.
+  static constexpr float kCellSize = 8.0f;
+  // A ray whose segment, with a cell more below it each way, covers at most this many cells reads
+  // the grid.
+  static constexpr int kGridRayCells = 16;
 
   explicit DynamicTree(float margin = kDefaultMargin);
 
@@ -71,7 +83,7 @@ class DynamicTree {
   void query(const Aabb& aabb, Callback&& callback) const;
 
   // Calls callback(ProxyId, const TreeRay&) for each proxy whose fat box the ray's segment touches,
-  // nearer boxes roughly first, with the ray as clipped so far. The callback returns the new maximum
+  // nearer boxes roughly first (a short ray: in the grid's order), with the ray as clipped so far. The callback returns the new maximum
   // distance: the ray's own to go on, a shorter one to clip (a nearest-hit search returns the hit's
   // distance), 0 or less to stop.
   template <class Callback>
@@ -97,6 +109,8 @@ class DynamicTree {
     std::int32_t child2 = kNullProxy;
     std::int32_t height = -1;  // 0 for a leaf, -1 for a free node
     bool moved = false;
+    bool wide = false;       // a leaf on the grid's list of wide proxies
+    std::uint64_t cell = 0;  // else the grid cell that lists it
     [[nodiscard]] bool isLeaf() const { return child1 == kNullProxy; }
   };
 
@@ -120,6 +134,47 @@ class DynamicTree {
   void rotateForArea(std::int32_t a);
   // Height of a sound subtree, or -2 at the first broken invariant; counts its leaves.
   int checkSubtree(std::int32_t index, int& leaves) const;
+  // A leaf's place in the grid, by its fat box.
+  void gridInsert(std::int32_t leaf);
+  void gridRemove(std::int32_t leaf);
+  bool gridListed(std::int32_t leaf) const;
+  static std::uint64_t cellKey(std::int64_t x, std::int64_t z) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(z);
+  }
+
+  // Slab tests with the inverse direction. An axis the ray runs along (near enough) is a plain range
+  // check instead: a ray lying in a box's face plane touches the box, where 0 · inf would be NaN.
+  // A local class rather than a lambda, so that the compiler inlines the test into the loop.
+  struct Slabs {
+    Vec3 origin, inverse{0.0f};
+    bool along[3];
+    explicit Slabs(const TreeRay& ray) : origin(ray.origin) {
+      for (int i = 0; i < 3; ++i) {
+        along[i] = std::abs(ray.dir[i]) < 1e-12f;
+        if (!along[i]) inverse[i] = 1.0f / ray.dir[i];
+      }
+    }
+    // Where the segment of this length enters the box, or −1 when it misses it.
+    [[gnu::always_inline]] float enter(const Aabb& box, float length) const {
+      float in = 0.0f, out = length;
+      for (int i = 0; i < 3; ++i) {
+        if (along[i]) {
+          if (origin[i] < box.min[i] || origin[i] > box.max[i]) return -1.0f;
+          continue;
+        }
+        const float t1 = (box.min[i] - origin[i]) * inverse[i];
+        const float t2 = (box.max[i] - origin[i]) * inverse[i];
+        in = std::max(in, std::min(t1, t2));
+        out = std::min(out, std::max(t1, t2));
+      }
+      return in <= out ? in : -1.0f;
+    }
+  };
+  // The cells a short ray reads (x0 … x1, z0 … z1), false when it is not short or not finite.
+  struct CellRange {
+    std::int64_t x0, x1, z0, z1;
+  };
+  static bool gridRange(const TreeRay& ray, CellRange& out);
 
   std::vector<Node> nodes_;
   std::int32_t root_ = kNullProxy;
@@ -127,6 +182,8 @@ class DynamicTree {
   int proxyCount_ = 0;
   float margin_;
   std::vector<ProxyId> moveBuffer_;
+  std::unordered_map<std::uint64_t, std::vector<ProxyId>> cells_;
+  std::vector<ProxyId> wide_;
 };
 
 template <class Callback>
@@ -152,32 +209,25 @@ template <class Callback>
 void DynamicTree::rayCast(const TreeRay& input, Callback&& callback) const {
   if (root_ == kNullProxy || !(input.maxDistance > 0.0f)) return;
   TreeRay ray = input;
-  // Slab tests with the inverse direction. An axis the ray runs along (near enough) is a plain range
-  // check instead: a ray lying in a box's face plane touches the box, where 0 · inf would be NaN.
-  // A local class rather than a lambda, so that the compiler inlines the test into the loop.
-  struct Slabs {
-    Vec3 origin, inverse{0.0f};
-    bool along[3];
-    [[gnu::always_inline]] float enter(const Aabb& box, float length) const {
-      float in = 0.0f, out = length;
-      for (int i = 0; i < 3; ++i) {
-        if (along[i]) {
-          if (origin[i] < box.min[i] || origin[i] > box.max[i]) return -1.0f;
-          continue;
-        }
-        const float t1 = (box.min[i] - origin[i]) * inverse[i];
-        const float t2 = (box.max[i] - origin[i]) * inverse[i];
-        in = std::max(in, std::min(t1, t2));
-        out = std::min(out, std::max(t1, t2));
-      }
-      return in <= out ? in : -1.0f;
-    }
-  };
-  Slabs slabs;
-  slabs.origin = ray.origin;
-  for (int i = 0; i < 3; ++i) {
-    slabs.along[i] = std::abs(ray.dir[i]) < 1e-12f;
-    if (!slabs.along[i]) slabs.inverse[i] = 1.0f / ray.dir[i];
+  const Slabs slabs(ray);
+  if (CellRange cells; gridRange(ray, cells)) {
+    // Every proxy whose fat box the tree walk would reach: the slab test is the same, and a box
+    // within a cell each way has its low corner at most one cell below the segment's.
+    auto visit = [&](ProxyId p) {
+      if (slabs.enter(nodes_[p].box, ray.maxDistance) < 0.0f) return true;
+      const float value = callback(p, static_cast<const TreeRay&>(ray));
+      if (value <= 0.0f) return false;
+      if (value < ray.maxDistance) ray.maxDistance = value;
+      return true;
+    };
+    for (std::int64_t x = cells.x0; x <= cells.x1; ++x)
+      for (std::int64_t z = cells.z0; z <= cells.z1; ++z)
+        if (auto it = cells_.find(cellKey(x, z)); it != cells_.end())
+          for (const ProxyId p : it->second)
+            if (!visit(p)) return;
+    for (const ProxyId p : wide_)
+      if (!visit(p)) return;
+    return;
   }
   struct Entry {
     std::int32_t node;

@@ -195,6 +195,61 @@ TEST(DynamicTree, NearestRayHitMatchesBruteForce) {
   }
 }
 
+// Short rays read the grid beside the tree: after moves (within and out of their fat boxes), jumps,
+// removals and re-used ids, a nearest-box search finds what a walk over every proxy finds, ties to
+// the lower id, for rays along an axis, slanted, straight down and within a box, and wide boxes.
+TEST(DynamicTree, ShortRaysFindTheNearestBoxAfterEdits) {
+  TreeWorld w(31, 40);
+  for (int i = 0; i < 300; ++i) w.add();
+  // Wide ones, on the grid's own list: a ground slab and a long wall.
+  (void)w.tree.insert({Vec3(-100, -3, -100), Vec3(100, -2.5f, 100)}, 1);
+  (void)w.tree.insert({Vec3(-30, -2, 10), Vec3(30, 3, 11)}, 2);
+  Random& rng = w.rng();
+  auto nearest = [&w](const TreeRay& ray, auto&& boxes) {
+    std::optional<std::pair<float, ProxyId>> best;
+    for (const ProxyId id : boxes) {
+      const Aabb b = w.tree.fatAabb(id);
+      const std::optional<float> t = raycast(Obb{(b.min + b.max) * 0.5f, glm::mat3(1.0f), (b.max - b.min) * 0.5f},
+                                             ray.origin, ray.dir, ray.maxDistance);
+      if (t && (!best || *t < best->first || (*t == best->first && id < best->second))) best = {{*t, id}};
+    }
+    return best;
+  };
+  for (int round = 0; round < 20; ++round) {
+    for (int e = 0; e < 40; ++e) {
+      const int what = rng.range(0, 10);
+      if (what == 0 && w.shapes.size() > 50) w.remove(w.randomProxy());
+      else if (what == 1) w.add();
+      else w.nudge(w.randomProxy());
+    }
+    ASSERT_TRUE(w.tree.isValid()) << "round " << round;
+    std::vector<ProxyId> all;
+    w.tree.query({Vec3(-1e6f), Vec3(1e6f)}, [&all](ProxyId id) {
+      all.push_back(id);
+      return true;
+    });
+    for (int r = 0; r < 50; ++r) {
+      TreeRay ray{{rng.range(-45.f, 45.f), rng.range(-3.f, 3.f), rng.range(-45.f, 45.f)}, {}, rng.range(0.5f, 12.f)};
+      const int kind = r % 4;
+      ray.dir = kind == 0   ? Vec3(1, 0, 0)
+                : kind == 1 ? Vec3(0, -1, 0)
+                            : glm::normalize(Vec3(rng.range(-1.f, 1.f), rng.range(-0.3f, 0.3f), rng.range(-1.f, 1.f)));
+      std::optional<std::pair<float, ProxyId>> found;
+      w.tree.rayCast(ray, [&](ProxyId id, const TreeRay& clipped) {
+        const std::optional<std::pair<float, ProxyId>> t = nearest(clipped, std::vector<ProxyId>{id});
+        if (t && (!found || t->first < found->first || (t->first == found->first && id < found->second))) found = t;
+        return t ? t->first : clipped.maxDistance;
+      });
+      const auto want = nearest(ray, all);
+      ASSERT_EQ(found.has_value(), want.has_value()) << "round " << round << " ray " << r;
+      if (want) {
+        EXPECT_EQ(found->first, want->first) << "round " << round << " ray " << r;
+        EXPECT_EQ(found->second, want->second) << "round " << round << " ray " << r;
+      }
+    }
+  }
+}
+
 TEST(DynamicTree, RayCallbackCanStopTheSearch) {
   DynamicTree tree;
   for (int i = 0; i < 10; ++i) (void)tree.insert({Vec3(i * 3.f, 0, 0), Vec3(i * 3.f + 1, 1, 1)}, i);
