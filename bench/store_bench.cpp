@@ -2,8 +2,11 @@
 //
 // Machines are noisy, so every scenario also times a baseline in the same run, interleaved with its
 // own loop (a baseline call after every so many of the scenario's): plain SQLite doing the same work
-// with one prepared statement on a file with the same settings. The counter `x_baseline` is the
-// scenario's mean time divided by the baseline's median time.
+// with one prepared statement on a file with the same settings. Frames that write are timed one by
+// one, and `x_baseline` is the median frame over the median baseline call (`x_baseline_mean` the
+// same for the means, which a rare slow frame, such as one folding the log, moves). Frames without
+// writes and reads are too short for a clock read each: their loop is timed whole, and `x_baseline`
+// is its mean over the baseline's median.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -99,6 +102,18 @@ std::vector<std::string> makeKeys(int count) {
   return keys;
 }
 
+double medianOf(std::vector<double>& times) {
+  if (times.empty()) return 0;
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+double meanOf(const std::vector<double>& times) {
+  double total = 0;
+  for (const double t : times) total += t;
+  return times.empty() ? 0 : total / static_cast<double>(times.size());
+}
+
 // Times the whole benchmark loop (a clock read per iteration would cost more than an empty frame), so
 // that its mean can be set against the baseline.
 class LoopTimer {
@@ -126,7 +141,7 @@ struct Scenario {
   bool commit;  // end it with commit() instead of flushFrame()
   // Untimed pause after each frame, as a game's frames have; zero runs frames back to back (a
   // headless run at full speed), where the checkpointer thread cannot keep up and frames now and then
-  // fold the log themselves. Timed frame by frame (manual time) when not zero.
+  // fold the log themselves.
   std::chrono::microseconds idle{0};
 };
 
@@ -148,11 +163,8 @@ class InterleavedBaseline {
     timer.start();
     return true;
   }
-  double median() {
-    if (times_.empty()) return 0;
-    std::sort(times_.begin(), times_.end());
-    return times_[times_.size() / 2];
-  }
+  double median() { return medianOf(times_); }
+  double mean() const { return meanOf(times_); }
 
  private:
   std::int64_t every_, count_ = 0;
@@ -179,36 +191,42 @@ void runFrames(benchmark::State& state, Scenario scenario, std::int64_t baseline
       store->flushFrame();
     }
   };
-  LoopTimer timer;
-  if (scenario.idle.count() == 0) {
+  if (scenario.writes == 0) {
+    LoopTimer timer;
     timer.start();
     for (auto _ : state) {
       frame();
       baseline.after(state, timer);
     }
     timer.stop();
-  } else {
-    for (auto _ : state) {
-      timer.start();
-      frame();
-      timer.stop();
-      state.SetIterationTime(timer.last());
-      std::this_thread::sleep_for(scenario.idle);
-      LoopTimer idle;
-      if (baseline.after(state, idle)) std::this_thread::sleep_for(scenario.idle);
-    }
+    timer.report(state, baseline.median());
+    return;
+  }
+  std::vector<double> times;
+  for (auto _ : state) {
+    LoopTimer timer;
+    timer.start();
+    frame();
+    timer.stop();
+    state.SetIterationTime(timer.last());
+    times.push_back(timer.last());
+    if (scenario.idle.count() != 0) std::this_thread::sleep_for(scenario.idle);
+    if (baseline.after(state, timer) && scenario.idle.count() != 0) std::this_thread::sleep_for(scenario.idle);
   }
   state.SetItemsProcessed(state.iterations() * scenario.writes);
-  timer.report(state, baseline.median());
+  const double base = baseline.median();
+  state.counters["baseline_us"] = base * 1e6;
+  state.counters["x_baseline"] = base > 0 ? medianOf(times) / base : 0.0;
+  state.counters["x_baseline_mean"] = baseline.mean() > 0 ? meanOf(times) / baseline.mean() : 0.0;
 }
 
 // 10,000 upserts in one frame and the flush. Goal: at most 20 ms, at least 500,000 upserts a second.
 void BM_StoreFrame10kUpserts(benchmark::State& state) { runFrames(state, {10000, false}, 1); }
-BENCHMARK(BM_StoreFrame10kUpserts)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StoreFrame10kUpserts)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // A frame that wrote one key. Goal: at most 0.2 ms.
 void BM_StoreFrameOneWrite(benchmark::State& state) { runFrames(state, {1, false}, 1); }
-BENCHMARK(BM_StoreFrameOneWrite)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_StoreFrameOneWrite)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 // The same with a pause of 0.2 ms after each frame, in which the checkpointer catches up.
 void BM_StoreFrameOneWriteWithPauses(benchmark::State& state) {
@@ -224,7 +242,7 @@ BENCHMARK(BM_StoreFrameNoWrites)->Unit(benchmark::kNanosecond)->UseRealTime();
 // One write and commit(): the frame's transaction plus one fsync of the log. Baseline: the same
 // upsert as one transaction under synchronous=FULL, which also syncs the log once.
 void BM_StoreCommit(benchmark::State& state) { runFrames(state, {1, true}, 1); }
-BENCHMARK(BM_StoreCommit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StoreCommit)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // A read comes from the cache; baseline: the same read as a prepared SELECT.
 void BM_StoreGetInt(benchmark::State& state) {
