@@ -6,7 +6,9 @@
 // one, and `x_baseline` is the median frame over the median baseline call (`x_baseline_mean` the
 // same for the means, which a rare slow frame, such as one folding the log, moves). Frames without
 // writes and reads are too short for a clock read each: their loop is timed whole, and `x_baseline`
-// is its mean over the baseline's median.
+// is its mean over the baseline's median. The store writes a key the file already holds with an
+// update rather than an upsert, so writing frames are also set against plain updates of the same keys
+// (`x_update_baseline`): the store's own cost beside the cheapest plain way.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -45,7 +47,8 @@ class BenchDir {
   fs::path path_;
 };
 
-// Plain SQLite on its own file: the table, WAL, synchronous=NORMAL (or FULL), one upsert statement.
+// Plain SQLite on its own file: the table, WAL, synchronous=NORMAL (or FULL), one upsert statement
+// (or, to show what the store gains by knowing which keys the file holds, one update statement).
 class RawStore {
  public:
   RawStore(const std::string& path, bool synced) {
@@ -64,21 +67,25 @@ class RawStore {
                        "INSERT INTO settings(key, kind, value) VALUES (?1, 'int', ?2) "
                        "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
                        -1, &upsert_, nullptr);
+    sqlite3_prepare_v2(db_, "UPDATE settings SET kind = 'int', value = ?2 WHERE key = ?1", -1, &update_, nullptr);
     sqlite3_prepare_v2(db_, "SELECT value FROM settings WHERE key = ?1", -1, &select_, nullptr);
   }
   ~RawStore() {
     sqlite3_finalize(upsert_);
+    sqlite3_finalize(update_);
     sqlite3_finalize(select_);
     sqlite3_close(db_);
   }
 
-  void frame(const std::vector<std::string>& keys, int value) {
+  // Updates only find rows that an upsert frame made.
+  void frame(const std::vector<std::string>& keys, int value, bool updates = false) {
+    sqlite3_stmt* stmt = updates ? update_ : upsert_;
     sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
     for (const std::string& key : keys) {
-      sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-      sqlite3_bind_int(upsert_, 2, value);
-      sqlite3_step(upsert_);
-      sqlite3_reset(upsert_);
+      sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+      sqlite3_bind_int(stmt, 2, value);
+      sqlite3_step(stmt);
+      sqlite3_reset(stmt);
     }
     sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
   }
@@ -93,6 +100,7 @@ class RawStore {
  private:
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
+  sqlite3_stmt* update_ = nullptr;
   sqlite3_stmt* select_ = nullptr;
 };
 
@@ -178,6 +186,10 @@ void runFrames(benchmark::State& state, Scenario scenario, std::int64_t baseline
   const std::vector<std::string> keys = makeKeys(std::max(scenario.writes, 1));
   RawStore raw(dir.file("raw.db"), scenario.commit);
   InterleavedBaseline baseline(baselineEvery, [&](int rep) { raw.frame(keys, rep); });
+  // The same frames as plain updates, on a file of their own: informative only (x_update_baseline).
+  RawStore rawUpdates(dir.file("raw-updates.db"), scenario.commit);
+  rawUpdates.frame(keys, -1);
+  InterleavedBaseline updates(baselineEvery, [&](int rep) { rawUpdates.frame(keys, rep, true); });
   auto store = sk::platform::Store::open(dir.file("settings.db"), nullptr);
   for (const std::string& key : keys) store->setInt(key, 0);
   store->commit();
@@ -212,12 +224,14 @@ void runFrames(benchmark::State& state, Scenario scenario, std::int64_t baseline
     times.push_back(timer.last());
     if (scenario.idle.count() != 0) std::this_thread::sleep_for(scenario.idle);
     if (baseline.after(state, timer) && scenario.idle.count() != 0) std::this_thread::sleep_for(scenario.idle);
+    if (updates.after(state, timer) && scenario.idle.count() != 0) std::this_thread::sleep_for(scenario.idle);
   }
   state.SetItemsProcessed(state.iterations() * scenario.writes);
   const double base = baseline.median();
   state.counters["baseline_us"] = base * 1e6;
   state.counters["x_baseline"] = base > 0 ? medianOf(times) / base : 0.0;
   state.counters["x_baseline_mean"] = baseline.mean() > 0 ? meanOf(times) / baseline.mean() : 0.0;
+  state.counters["x_update_baseline"] = updates.median() > 0 ? medianOf(times) / updates.median() : 0.0;
 }
 
 // 10,000 upserts in one frame and the flush. Goal: at most 20 ms, at least 500,000 upserts a second.

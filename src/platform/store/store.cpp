@@ -89,7 +89,7 @@ std::unique_ptr<Store> Store::open(const std::string& path, Report report) {
   std::unique_ptr<Store> store(new Store(std::move(report)));
   std::vector<std::string> badRows;
   auto row = [&store](std::string key, StoreValue value) {
-    store->cache_.insert_or_assign(std::move(key), Slot{std::move(value)});
+    store->cache_.insert_or_assign(std::move(key), Slot{std::move(value), true, false, true});
   };
   auto bad = [&badRows, &path](const std::string& key, const std::string& why) {
     badRows.push_back("settings store " + path + ": key \"" + key + "\" left unread (" + why + ")");
@@ -227,7 +227,7 @@ bool Store::writePending() {
   for (auto entry = dirty_.begin(); ok && entry != dirty_.end(); ++entry) {
     const auto& [key, slot] = **entry;
     if (slot.live) {
-      ok = db_->upsert(key, slot.value);
+      ok = db_->upsert(key, slot.value, slot.inFile);
     } else if (!cleared_) {
       ok = db_->erase(key);
     }
@@ -237,10 +237,11 @@ bool Store::writePending() {
   return ok;
 }
 
-// After a flush: the written entries are clean again and deleted keys leave the cache.
+// After a flush: the written entries are clean again and in the file, and deleted keys leave the cache.
 void Store::settle() {
   for (Entry* entry : dirty_) {
     entry->second.dirty = false;
+    entry->second.inFile = true;
     if (!entry->second.live) cache_.erase(std::string(entry->first));
   }
   dirty_.clear();

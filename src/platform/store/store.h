@@ -117,6 +117,7 @@ class Store {
     StoreValue value;
     bool live = true;
     bool dirty = false;  // listed in dirty_
+    bool inFile = false;  // the file holds a row of this key (read at open, or written since)
   };
   using Cache = std::unordered_map<std::string, Slot, KeyHash, std::equal_to<>>;
   using Entry = Cache::value_type;

@@ -39,6 +39,17 @@ void bindText(sqlite3_stmt* stmt, int index, std::string_view text) {
                     SQLITE_STATIC);
 }
 
+// The value as parameter `index`.
+void bindValue(sqlite3_stmt* stmt, int index, const StoreValue& value) {
+  if (const int* i = std::get_if<int>(&value)) {
+    sqlite3_bind_int(stmt, index, *i);
+  } else if (const float* f = std::get_if<float>(&value)) {
+    sqlite3_bind_double(stmt, index, static_cast<double>(*f));  // SQLite turns NaN into NULL
+  } else {
+    bindText(stmt, index, std::get<std::string>(value));
+  }
+}
+
 // SQLite may be built to read names that start with "file:" as URIs; a store path is always a path.
 std::string fileName(const std::string& path) { return path.rfind("file:", 0) == 0 ? "./" + path : path; }
 
@@ -198,6 +209,7 @@ StoreDb::~StoreDb() {
   upsert_.reset();
   erase_.reset();
   clear_.reset();
+  for (Stmt& update : update_) update.reset();
   sqlite3_close(db_);
 }
 
@@ -336,6 +348,9 @@ bool StoreDb::prepareAll(StoreOpenError* error) {
              "INSERT INTO settings(key, kind, value) VALUES (?1, ?2, ?3) "
              "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
              &upsert_, error) &&
+         prepare("UPDATE settings SET kind = 'int', value = ?2 WHERE key = ?1", &update_[0], error) &&
+         prepare("UPDATE settings SET kind = 'float', value = ?2 WHERE key = ?1", &update_[1], error) &&
+         prepare("UPDATE settings SET kind = 'text', value = ?2 WHERE key = ?1", &update_[2], error) &&
          prepare("DELETE FROM settings WHERE key = ?1", &erase_, error) &&
          prepare("DELETE FROM settings", &clear_, error);
 }
@@ -387,17 +402,18 @@ bool StoreDb::begin() { return run(begin_.get()); }
 
 bool StoreDb::clear() { return run(clear_.get()); }
 
-bool StoreDb::upsert(std::string_view key, const StoreValue& value) {
+bool StoreDb::upsert(std::string_view key, const StoreValue& value, bool inFile) {
+  if (inFile) {
+    sqlite3_stmt* update = update_[value.index()].get();
+    bindText(update, 1, key);
+    bindValue(update, 2, value);
+    if (!run(update)) return false;
+    if (sqlite3_changes(db_) != 0) return true;
+  }
   sqlite3_stmt* stmt = upsert_.get();
   bindText(stmt, 1, key);
   sqlite3_bind_text(stmt, 2, kindName(value), -1, SQLITE_STATIC);
-  if (const int* i = std::get_if<int>(&value)) {
-    sqlite3_bind_int(stmt, 3, *i);
-  } else if (const float* f = std::get_if<float>(&value)) {
-    sqlite3_bind_double(stmt, 3, static_cast<double>(*f));  // SQLite turns NaN into NULL
-  } else {
-    bindText(stmt, 3, std::get<std::string>(value));
-  }
+  bindValue(stmt, 3, value);
   return run(stmt);
 }
 

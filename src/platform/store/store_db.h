@@ -56,7 +56,10 @@ class StoreDb {
   // says what failed.
   bool begin();
   bool clear();
-  bool upsert(std::string_view key, const StoreValue& value);
+  // `inFile`: the table is known to hold the key (read at open or written since), so a plain update
+  // does it, a tenth cheaper than the insert that finds the row taken; should the row be gone after
+  // all (deleted by another program), the insert follows.
+  bool upsert(std::string_view key, const StoreValue& value, bool inFile);
   bool erase(std::string_view key);
   bool commit();
   void rollback();
@@ -94,6 +97,7 @@ class StoreDb {
   bool missingTable_ = false;  // the file has no settings table yet: this open makes it
   sqlite3* db_ = nullptr;
   Stmt begin_, commit_, rollback_, upsert_, erase_, clear_;
+  Stmt update_[3];  // by the value's kind (its variant index), the kind written in
   int walPages_ = 0;
   std::string error_;
   std::unique_ptr<Checkpointer> checkpointer_;

@@ -158,7 +158,7 @@ bool StoreDb::clear() {
   return true;
 }
 
-bool StoreDb::upsert(std::string_view key, const StoreValue& value) {
+bool StoreDb::upsert(std::string_view key, const StoreValue& value, bool /*inFile*/) {
   checkpointer_->frame.insert_or_assign(std::string(key), value);
   return true;
 }

@@ -327,6 +327,53 @@ TEST(StoreFile, FrameWritesReachTheFileTogetherAtTheFlush) {
   }
 }
 
+// A key the file holds already (read at open, or written earlier in the run) is rewritten in place,
+// whatever kind it changes to; if another program removed its row meanwhile, it is written all the same.
+struct RewriteCase {
+  const char* name;
+  const char* first;  // written and flushed first
+  bool reopen;        // the key is then read at open rather than known from the write
+  bool rowRemoved;    // another program deletes the row before the frame
+  const char* frame;
+  const char* row;    // kind:quote(value) in the file after the frame
+};
+
+const RewriteCase kRewriteCases[] = {
+    {"int to float, read at open", "i:k=1", true, false, "f:k=2.5", "float:2.5"},
+    {"float to text, written this run", "f:k=2.5", false, false, "t:k=word", "text:'word'"},
+    {"text to int, read at open", "t:k=x", true, false, "i:k=-3", "int:-3"},
+    {"NaN over an int", "i:k=1", false, false, "f:k=nan", "float:NULL"},
+    {"deleted and written again in one frame", "i:k=1", false, false, "-k i:k=2", "int:2"},
+    {"row removed elsewhere, written this run", "i:k=1", false, true, "i:k=2", "int:2"},
+    {"row removed elsewhere, read at open", "i:k=1", true, true, "t:k=back", "text:'back'"},
+};
+
+TEST(StoreFile, KeysTheFileHoldsAreRewrittenWhateverHappenedToTheirRow) {
+  for (const RewriteCase& c : kRewriteCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("settings.db");
+    auto store = Store::open(path, nullptr);
+    apply(*store, c.first);
+    store->setInt("other", 7);
+    store->flushFrame();
+    if (c.reopen) {
+      store.reset();
+      store = Store::open(path, nullptr);
+    }
+    if (c.rowRemoved) {
+      ASSERT_EQ(RawDb(path).exec("DELETE FROM settings WHERE key = 'k'"), SQLITE_OK);
+    }
+    apply(*store, c.frame);
+    store->flushFrame();
+    EXPECT_EQ(store->saveError(), "");
+    const RawDb raw(path);
+    EXPECT_EQ(raw.column("SELECT kind || ':' || quote(value) FROM settings WHERE key = 'k'"),
+              std::vector<std::string>{c.row});
+    EXPECT_EQ(raw.one("SELECT kind || ':' || value FROM settings WHERE key = 'other'"), "int:7");
+  }
+}
+
 TEST(StoreFile, CommitAndSyncWriteAtOnce) {
   TempDir dir;
   const std::string path = dir.file("settings.db");
