@@ -107,6 +107,11 @@ TEST_P(HudLayout, NoShownElementsOverlapOrLeaveTheScreen) {
   EXPECT_NEAR(mapRect.w, mapRect.h, 1.0f) << "the mini map keeps its aspect " << show(mapRect);
   EXPECT_GT(mapRect.w, 0.12f * std::min(w, h)) << "the mini map stays readable";
 
+  // The challenge's texts stay readable on the smallest window: at least 14 pixels.
+  for (const char* path : {"gameCanvas/ChallengeNumber", "gameCanvas/ChallengeTask"}) {
+    const float scale = g.obj("gameCanvas").getComponent<Canvas>()->scaleFactor();
+    EXPECT_GE(g.obj(path).getComponent<Text>()->fontSize * scale, 14.0f) << path;
+  }
   for (const char* always : {"score", "coins", "pause", "hearts", "challenge number", "combo meter"})
     EXPECT_TRUE(rects.count(always)) << always << " is shown in a run";
   EXPECT_EQ(rects.count("stick mode") == 1, shape.phone) << "the input-mode buttons serve touch screens";
