@@ -288,16 +288,19 @@ void DynamicTree::collectMovedPairs(std::vector<ProxyPair>& pairs) {
 
 void DynamicTree::gridInsert(std::int32_t leaf) {
   Node& n = nodes_[leaf];
-  const double x0 = cellOf(n.box.min.x), z0 = cellOf(n.box.min.z);
-  n.wide = static_cast<double>(n.box.max.x) - static_cast<double>(n.box.min.x) > kCellSize ||
-           static_cast<double>(n.box.max.z) - static_cast<double>(n.box.min.z) > kCellSize ||
-           !(std::abs(x0) < kCellLimit && std::abs(z0) < kCellLimit);
+  const double x0 = cellOf(n.box.min.x), x1 = cellOf(n.box.max.x);
+  const double z0 = cellOf(n.box.min.z), z1 = cellOf(n.box.max.z);
+  n.wide = !(x1 - x0 <= 1 && z1 - z0 <= 1 && std::abs(x0) < kCellLimit && std::abs(z0) < kCellLimit);
   if (n.wide) {
     wide_.push_back(leaf);
     return;
   }
-  n.cell = cellKey(static_cast<std::int64_t>(x0), static_cast<std::int64_t>(z0));
-  cells_[n.cell].push_back(leaf);
+  n.cellX = static_cast<std::int32_t>(x0);
+  n.cellZ = static_cast<std::int32_t>(z0);
+  n.spanX = static_cast<std::uint8_t>(x1 - x0);
+  n.spanZ = static_cast<std::uint8_t>(z1 - z0);
+  for (std::int32_t x = n.cellX; x <= n.cellX + n.spanX; ++x)
+    for (std::int32_t z = n.cellZ; z <= n.cellZ + n.spanZ; ++z) cells_[cellKey(x, z)].push_back(leaf);
 }
 
 void DynamicTree::gridRemove(std::int32_t leaf) {
@@ -306,35 +309,44 @@ void DynamicTree::gridRemove(std::int32_t leaf) {
     wide_.erase(std::find(wide_.begin(), wide_.end(), leaf));
     return;
   }
-  auto it = cells_.find(n.cell);
-  assert(it != cells_.end());
-  std::vector<ProxyId>& list = it->second;
-  list.erase(std::find(list.begin(), list.end(), leaf));
-  if (list.empty()) cells_.erase(it);
+  for (std::int32_t x = n.cellX; x <= n.cellX + n.spanX; ++x)
+    for (std::int32_t z = n.cellZ; z <= n.cellZ + n.spanZ; ++z) {
+      auto it = cells_.find(cellKey(x, z));
+      assert(it != cells_.end());
+      std::vector<ProxyId>& list = it->second;
+      list.erase(std::find(list.begin(), list.end(), leaf));
+      if (list.empty()) cells_.erase(it);
+    }
 }
 
 bool DynamicTree::gridListed(std::int32_t leaf) const {
   const Node& n = nodes_[leaf];
   if (n.wide) return std::count(wide_.begin(), wide_.end(), leaf) == 1;
-  const auto it = cells_.find(n.cell);
-  return it != cells_.end() && std::count(it->second.begin(), it->second.end(), leaf) == 1 &&
-         cellKey(static_cast<std::int64_t>(cellOf(n.box.min.x)), static_cast<std::int64_t>(cellOf(n.box.min.z))) ==
-             n.cell;
+  const auto cell = [](float v) { return static_cast<std::int32_t>(cellOf(v)); };
+  if (n.cellX != cell(n.box.min.x) || n.cellX + n.spanX != cell(n.box.max.x) || n.cellZ != cell(n.box.min.z) ||
+      n.cellZ + n.spanZ != cell(n.box.max.z))
+    return false;
+  for (std::int32_t x = n.cellX; x <= n.cellX + n.spanX; ++x)
+    for (std::int32_t z = n.cellZ; z <= n.cellZ + n.spanZ; ++z) {
+      const auto it = cells_.find(cellKey(x, z));
+      if (it == cells_.end() || std::count(it->second.begin(), it->second.end(), leaf) != 1) return false;
+    }
+  return true;
 }
 
 bool DynamicTree::gridRange(const TreeRay& ray, CellRange& out) {
   const Vec3 end = ray.origin + ray.dir * ray.maxDistance;
-  // Padded past the slab test's rounding: a box it lets the ray touch is within the range.
+  // Padded past the slab test's rounding: a box it lets the ray touch shares a cell with the range.
   const float pad = 0.05f + 1e-5f * (std::abs(ray.origin.x) + std::abs(ray.origin.z) + ray.maxDistance);
   const double x0 = cellOf(std::min(ray.origin.x, end.x) - pad), x1 = cellOf(std::max(ray.origin.x, end.x) + pad);
   const double z0 = cellOf(std::min(ray.origin.z, end.z) - pad), z1 = cellOf(std::max(ray.origin.z, end.z) + pad);
   // NaN fails every comparison: such a ray takes the tree walk.
-  if (!((x1 - x0 + 2) * (z1 - z0 + 2) <= kGridRayCells)) return false;
+  if (!((x1 - x0 + 1) * (z1 - z0 + 1) <= kGridRayCells)) return false;
   if (!(std::abs(x0) < kCellLimit && std::abs(x1) < kCellLimit && std::abs(z0) < kCellLimit &&
         std::abs(z1) < kCellLimit))
     return false;
-  out = {static_cast<std::int64_t>(x0) - 1, static_cast<std::int64_t>(x1), static_cast<std::int64_t>(z0) - 1,
-         static_cast<std::int64_t>(z1)};
+  out = {static_cast<std::int32_t>(x0), static_cast<std::int32_t>(x1), static_cast<std::int32_t>(z0),
+         static_cast<std::int32_t>(z1)};
   return true;
 }
 
@@ -364,9 +376,15 @@ bool DynamicTree::isValid() const {
   if (nodes_[root_].parent != kNullProxy) return false;
   int leaves = 0;
   if (checkSubtree(root_, leaves) < 0 || leaves != proxyCount_) return false;
-  std::size_t listed = wide_.size();
-  for (const auto& [key, list] : cells_) listed += list.size();
-  if (listed != static_cast<std::size_t>(proxyCount_)) return false;
+  // Nothing listed but live leaves (each leaf's own listings are checked with it).
+  std::size_t listings = 0, expected = 0, wide = 0;
+  for (const auto& [key, list] : cells_) listings += list.size();
+  for (const Node& n : nodes_) {
+    if (n.height != 0) continue;
+    if (n.wide) ++wide;
+    else expected += static_cast<std::size_t>((n.spanX + 1) * (n.spanZ + 1));
+  }
+  if (listings != expected || wide_.size() != wide) return false;
   // A tree of n leaves has n − 1 inner nodes; everything else must be on the free list.
   return 2 * leaves - 1 + freeCount == static_cast<int>(nodes_.size());
 }

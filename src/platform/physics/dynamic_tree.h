@@ -11,10 +11,10 @@
 // query. The caller skips shapes with non-finite numbers.
 //
 // Short rays (feelers, ground probes) read a grid beside the tree: square cells of kCellSize over x
-// and z, each listing the proxies whose fat box has its low corner there and spans at most one cell
-// each way; wider proxies sit on one list. Such a ray tests the proxies of the few cells about its
-// segment and that list, whatever the world's size, where a walk down the tree costs a level more
-// at every doubling of the proxies.
+// and z, each listing the proxies whose fat box reaches into it (at most two cells each way; wider
+// proxies sit on one list of their own). Such a ray tests the proxies of the cells its segment
+// crosses and that list, whatever the world's size, where a walk down the tree costs a level more at
+// every doubling of the proxies.
 //
 // Everything is deterministic: the same calls in the same order give the same ids, the same tree and
 // the same callback order. Ids of removed proxies are reused.
@@ -57,9 +57,8 @@ class DynamicTree {
   static constexpr int kMaxLean = 2;
   // Cell side of the short rays' grid, a power of two so that cell coordinates divide exactly.
   static constexpr float kCellSize = 8.0f;
-  // A ray whose segment, with a cell more below it each way, covers at most this many cells reads
-  // the grid.
-  static constexpr int kGridRayCells = 16;
+  // A ray whose segment's box covers at most this many cells reads the grid.
+  static constexpr int kGridRayCells = 9;
 
   explicit DynamicTree(float margin = kDefaultMargin);
 
@@ -109,8 +108,9 @@ class DynamicTree {
     std::int32_t child2 = kNullProxy;
     std::int32_t height = -1;  // 0 for a leaf, -1 for a free node
     bool moved = false;
-    bool wide = false;       // a leaf on the grid's list of wide proxies
-    std::uint64_t cell = 0;  // else the grid cell that lists it
+    bool wide = false;  // a leaf on the grid's list of wide proxies, else in the cells below
+    std::int32_t cellX = 0, cellZ = 0;  // the lowest cell that lists it
+    std::uint8_t spanX = 0, spanZ = 0;  // cells more that list it each way, 0 or 1
     [[nodiscard]] bool isLeaf() const { return child1 == kNullProxy; }
   };
 
@@ -138,7 +138,7 @@ class DynamicTree {
   void gridInsert(std::int32_t leaf);
   void gridRemove(std::int32_t leaf);
   bool gridListed(std::int32_t leaf) const;
-  static std::uint64_t cellKey(std::int64_t x, std::int64_t z) {
+  static std::uint64_t cellKey(std::int32_t x, std::int32_t z) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(z);
   }
 
@@ -172,7 +172,7 @@ class DynamicTree {
   };
   // The cells a short ray reads (x0 … x1, z0 … z1), false when it is not short or not finite.
   struct CellRange {
-    std::int64_t x0, x1, z0, z1;
+    std::int32_t x0, x1, z0, z1;
   };
   static bool gridRange(const TreeRay& ray, CellRange& out);
 
@@ -211,22 +211,27 @@ void DynamicTree::rayCast(const TreeRay& input, Callback&& callback) const {
   TreeRay ray = input;
   const Slabs slabs(ray);
   if (CellRange cells; gridRange(ray, cells)) {
-    // Every proxy whose fat box the tree walk would reach: the slab test is the same, and a box
-    // within a cell each way has its low corner at most one cell below the segment's.
-    auto visit = [&](ProxyId p) {
-      if (slabs.enter(nodes_[p].box, ray.maxDistance) < 0.0f) return true;
+    // Every proxy whose fat box the tree walk would reach, by the same slab test, once: in the first
+    // cell of the range that lists it.
+    for (std::int32_t x = cells.x0; x <= cells.x1; ++x)
+      for (std::int32_t z = cells.z0; z <= cells.z1; ++z) {
+        const auto it = cells_.find(cellKey(x, z));
+        if (it == cells_.end()) continue;
+        for (const ProxyId p : it->second) {
+          const Node& n = nodes_[p];
+          if (x != std::max(n.cellX, cells.x0) || z != std::max(n.cellZ, cells.z0)) continue;
+          if (slabs.enter(n.box, ray.maxDistance) < 0.0f) continue;
+          const float value = callback(p, static_cast<const TreeRay&>(ray));
+          if (value <= 0.0f) return;
+          if (value < ray.maxDistance) ray.maxDistance = value;
+        }
+      }
+    for (const ProxyId p : wide_) {
+      if (slabs.enter(nodes_[p].box, ray.maxDistance) < 0.0f) continue;
       const float value = callback(p, static_cast<const TreeRay&>(ray));
-      if (value <= 0.0f) return false;
+      if (value <= 0.0f) return;
       if (value < ray.maxDistance) ray.maxDistance = value;
-      return true;
-    };
-    for (std::int64_t x = cells.x0; x <= cells.x1; ++x)
-      for (std::int64_t z = cells.z0; z <= cells.z1; ++z)
-        if (auto it = cells_.find(cellKey(x, z)); it != cells_.end())
-          for (const ProxyId p : it->second)
-            if (!visit(p)) return;
-    for (const ProxyId p : wide_)
-      if (!visit(p)) return;
+    }
     return;
   }
   struct Entry {
