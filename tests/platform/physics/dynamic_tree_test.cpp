@@ -197,7 +197,8 @@ TEST(DynamicTree, NearestRayHitMatchesBruteForce) {
 
 // Short rays read the grid beside the tree: after moves (within and out of their fat boxes), jumps,
 // removals and re-used ids, a nearest-box search finds what a walk over every proxy finds, ties to
-// the lower id, for rays along an axis, slanted, straight down and within a box, and wide boxes.
+// the lower id, for rays along an axis, slanted, straight down and within a box, and wide boxes;
+// a proxy listed in several cells is reported once.
 TEST(DynamicTree, ShortRaysFindTheNearestBoxAfterEdits) {
   TreeWorld w(31, 40);
   for (int i = 0; i < 300; ++i) w.add();
@@ -235,7 +236,9 @@ TEST(DynamicTree, ShortRaysFindTheNearestBoxAfterEdits) {
                 : kind == 1 ? Vec3(0, -1, 0)
                             : glm::normalize(Vec3(rng.range(-1.f, 1.f), rng.range(-0.3f, 0.3f), rng.range(-1.f, 1.f)));
       std::optional<std::pair<float, ProxyId>> found;
+      std::set<ProxyId> reported;
       w.tree.rayCast(ray, [&](ProxyId id, const TreeRay& clipped) {
+        EXPECT_TRUE(reported.insert(id).second) << "reported twice: " << id;
         const std::optional<std::pair<float, ProxyId>> t = nearest(clipped, std::vector<ProxyId>{id});
         if (t && (!found || t->first < found->first || (t->first == found->first && id < found->second))) found = t;
         return t ? t->first : clipped.maxDistance;
