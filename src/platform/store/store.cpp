@@ -89,7 +89,7 @@ std::unique_ptr<Store> Store::open(const std::string& path, Report report) {
   std::unique_ptr<Store> store(new Store(std::move(report)));
   std::vector<std::string> badRows;
   auto row = [&store](std::string key, StoreValue value) {
-    store->cache_.insert_or_assign(std::move(key), Slot{std::move(value), true, false, true});
+    store->entry(key).slot = Slot{std::move(value), true, false, true};
   };
   auto bad = [&badRows, &path](const std::string& key, const std::string& why) {
     badRows.push_back("settings store " + path + ": key \"" + key + "\" left unread (" + why + ")");
@@ -153,7 +153,7 @@ void Store::tell(const std::string& line) const {
 
 const StoreValue* Store::find(std::string_view key) const {
   const auto it = cache_.find(key);
-  return it != cache_.end() && it->second.live ? &it->second.value : nullptr;
+  return it != cache_.end() && it->second->slot.live ? &it->second->slot.value : nullptr;
 }
 
 int Store::getInt(std::string_view key, int def) const {
@@ -176,18 +176,23 @@ std::string Store::getText(std::string_view key, std::string_view def) const {
 
 bool Store::hasKey(std::string_view key) const { return find(key) != nullptr; }
 
-// The key's slot, made (not live) when the cache has none, and listed as written this frame.
-Store::Slot& Store::slot(std::string_view key) {
-  auto it = cache_.find(key);
-  if (it == cache_.end()) it = cache_.emplace(std::string(key), Slot{0, false}).first;
-  markDirty(*it);
-  return it->second;
+// The key's entry, made (not live) when the cache has none.
+Store::Entry& Store::entry(std::string_view key) {
+  if (const auto it = cache_.find(key); it != cache_.end()) return *it->second;
+  auto made = std::make_unique<Entry>(Entry{std::string(key), Slot{0, false}});
+  Entry& e = *made;
+  cache_.emplace(std::string_view(e.key), std::move(made));
+  return e;
 }
 
-void Store::markDirty(Entry& entry) {
-  if (entry.second.dirty) return;
-  entry.second.dirty = true;
-  dirty_.push_back(&entry);
+// The key's slot, listed as written this frame.
+Store::Slot& Store::slot(std::string_view key) {
+  Entry& e = entry(key);
+  if (!e.slot.dirty) {
+    e.slot.dirty = true;
+    dirty_.push_back(&e);
+  }
+  return e.slot;
 }
 
 void Store::setInt(std::string_view key, int value) {
@@ -240,9 +245,9 @@ bool Store::writePending() {
 // After a flush: the written entries are clean again and in the file, and deleted keys leave the cache.
 void Store::settle() {
   for (Entry* entry : dirty_) {
-    entry->second.dirty = false;
-    entry->second.inFile = true;
-    if (!entry->second.live) cache_.erase(std::string(entry->first));
+    entry->slot.dirty = false;
+    entry->slot.inFile = true;
+    if (!entry->slot.live) cache_.erase(cache_.find(std::string_view(entry->key)));  // frees the entry
   }
   dirty_.clear();
   cleared_ = false;
@@ -291,8 +296,8 @@ std::string Store::syncForExit() {
 std::vector<StoreEntry> Store::entries() const {
   std::vector<StoreEntry> out;
   out.reserve(cache_.size());
-  for (const auto& [key, slot] : cache_) {
-    if (slot.live) out.push_back({key, internal::kindName(slot.value), slot.value});
+  for (const auto& [key, entry] : cache_) {
+    if (entry->slot.live) out.push_back({entry->key, internal::kindName(entry->slot.value), entry->slot.value});
   }
   std::sort(out.begin(), out.end(), [](const StoreEntry& a, const StoreEntry& b) { return a.key < b.key; });
   return out;

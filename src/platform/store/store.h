@@ -32,9 +32,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
+
+#include <tsl/robin_map.h>
 
 namespace sk::platform {
 
@@ -119,13 +120,23 @@ class Store {
     bool dirty = false;  // listed in dirty_
     bool inFile = false;  // the file holds a row of this key (read at open, or written since)
   };
-  using Cache = std::unordered_map<std::string, Slot, KeyHash, std::equal_to<>>;
-  using Entry = Cache::value_type;
+  // A key and its slot, made once per key: its address stays put while the cache grows.
+  struct Entry {
+    std::string key;  // never changed: the cache's bucket views it
+    Slot slot;
+  };
+  // Open addressing, each bucket with its hash beside it: a lookup reads a bucket, the key's text and
+  // the entry, where a chained map reads a bucket, two list nodes and the text (on a frame's
+  // thousands of writes, after SQLite has pushed them out of the processor's cache, that counts).
+  // The bucket's key views the entry's own text.
+  using Cache = tsl::robin_map<std::string_view, std::unique_ptr<Entry>, KeyHash, std::equal_to<>,
+                               std::allocator<std::pair<std::string_view, std::unique_ptr<Entry>>>,
+                               /*StoreHash=*/true>;
 
   explicit Store(Report report);
   const StoreValue* find(std::string_view key) const;
+  Entry& entry(std::string_view key);
   Slot& slot(std::string_view key);
-  void markDirty(Entry& entry);
   bool writePending();
   void settle();
   void tell(const std::string& line) const;
@@ -134,8 +145,7 @@ class Store {
   std::string path_;
   std::unique_ptr<internal::StoreDb> db_;  // null only if not even an in-memory database could be made
   Cache cache_;
-  // Entries written this frame (node pointers stay valid while the map grows). Reads and writes of a
-  // known key cost one hash.
+  // Entries written this frame. Reads and writes of a known key cost one hash.
   std::vector<Entry*> dirty_;
   bool cleared_ = false;   // deleteAll() this frame: the table is emptied before the dirty keys are written
   bool unsynced_ = false;  // frames were written since the last fsync

@@ -374,6 +374,37 @@ TEST(StoreFile, KeysTheFileHoldsAreRewrittenWhateverHappenedToTheirRow) {
   }
 }
 
+// The cache grows many times within one frame while the frame's written keys wait for the flush,
+// and deleted keys leave it while others are still being settled: every key is written once, with its
+// last value.
+TEST(StoreFile, AFrameThatGrowsTheCacheWritesEveryKeyWithItsLastValue) {
+  TempDir dir;
+  const std::string path = dir.file("settings.db");
+  auto store = Store::open(path, nullptr);
+  constexpr int kKeys = 3000;
+  for (int i = 0; i < kKeys; ++i) {
+    const std::string key = "Coupe " + std::to_string(i) + "(Clone)Video";
+    if (i % 3 == 0) store->setText(key, "t" + std::to_string(i));
+    if (i % 3 == 1) store->setFloat(key, static_cast<float>(i));
+    if (i % 3 == 2) store->setInt(key, i);
+  }
+  for (int i = 0; i < kKeys; i += 5) store->deleteKey("Coupe " + std::to_string(i) + "(Clone)Video");
+  for (int i = 0; i < kKeys; i += 10) store->setInt("Coupe " + std::to_string(i) + "(Clone)Video", -i);
+  store->flushFrame();
+  EXPECT_EQ(store->unsaved(), 0u);
+  const RawDb raw(path);
+  // Left: all but the multiples of 5 that are not multiples of 10.
+  EXPECT_EQ(raw.one("SELECT count(*) FROM settings"), std::to_string(kKeys - kKeys / 10));
+  EXPECT_EQ(raw.one("SELECT kind || ':' || value FROM settings WHERE key = 'Coupe 20(Clone)Video'"), "int:-20");
+  EXPECT_EQ(raw.one("SELECT count(*) FROM settings WHERE key = 'Coupe 25(Clone)Video'"), "0");
+  EXPECT_EQ(raw.one("SELECT kind || ':' || value FROM settings WHERE key = 'Coupe 2999(Clone)Video'"), "int:2999");
+  EXPECT_EQ(raw.one("SELECT kind || ':' || value FROM settings WHERE key = 'Coupe 2997(Clone)Video'"), "text:t2997");
+  EXPECT_EQ(store->entries().size(), static_cast<std::size_t>(kKeys - kKeys / 10));
+  EXPECT_EQ(store->getInt("Coupe 20(Clone)Video", 0), -20);
+  EXPECT_FALSE(store->hasKey("Coupe 25(Clone)Video"));
+  EXPECT_EQ(store->getFloat("Coupe 2998(Clone)Video", 0), 2998.0f);
+}
+
 TEST(StoreFile, CommitAndSyncWriteAtOnce) {
   TempDir dir;
   const std::string path = dir.file("settings.db");
