@@ -12,6 +12,12 @@ namespace sk::platform {
 
 namespace {
 constexpr float kDegrees = 3.14159265f / 180.0f;
+
+bool hasComponent(const Object& o, const std::vector<std::string>& types) {
+  return std::any_of(o.components().begin(), o.components().end(), [&types](const auto& c) {
+    return std::find(types.begin(), types.end(), c->typeName()) != types.end();
+  });
+}
 }  // namespace
 
 void Autopilot::sense(App& app, Flat me, double dt) {
@@ -33,43 +39,41 @@ void Autopilot::sense(App& app, Flat me, double dt) {
   for (const std::string& tag : def_.threatTags)
     for (Object* threat : app.findAllWithTag(tag)) note(*threat, true);
   if (!def_.obstacleComponents.empty())
-    for (auto& o : app.objects()) {
-      if (!o->shown()) continue;
-      const bool hazard = std::any_of(o->components().begin(), o->components().end(), [this](const auto& c) {
-        return std::find(def_.obstacleComponents.begin(), def_.obstacleComponents.end(), c->typeName()) !=
-               def_.obstacleComponents.end();
-      });
-      if (hazard) note(*o, false);
-    }
+    for (auto& o : app.objects())
+      if (o->shown() && hasComponent(*o, def_.obstacleComponents)) note(*o, false);
   lastSeen_ = std::move(seen);
 }
 
 Autopilot::Flat Autopilot::wanted(App& app, const Object& player) const {
   const Vec3 fwd = player.forward();
   const Flat me{player.position().x, player.position().z};
-  if (!threats_.empty()) {
-    // Away from where each threat will be, seen from where the car will be, the nearer the
-    // stronger (inverse square): slower pursuers are left behind, one ahead is passed on its far side.
-    const Flat soon{me.x + fwd.x * speed_ * def_.lead, me.z + fwd.z * speed_ * def_.lead};
-    Flat away;
-    for (const Threat& th : threats_) {
-      const float dx = soon.x - (th.x + th.vx * def_.lead), dz = soon.z - (th.z + th.vz * def_.lead);
-      const float d = std::max(std::hypot(dx, dz), 1.0f);
-      away.x += dx / (d * d * d);
-      away.z += dz / (d * d * d);
-    }
-    if (std::hypot(away.x, away.z) > 1e-6f) return away;
+  // Away from where each threat will be, seen from where the car will be, the nearer the stronger
+  // (inverse square): slower pursuers are left behind, one ahead is passed on its far side.
+  const Flat soon{me.x + fwd.x * speed_ * def_.lead, me.z + fwd.z * speed_ * def_.lead};
+  Flat want;
+  for (const Threat& th : threats_) {
+    const float dx = soon.x - (th.x + th.vx * def_.lead), dz = soon.z - (th.z + th.vz * def_.lead);
+    const float d = std::max(std::hypot(dx, dz), 1.0f);
+    want.x += dx / (d * d * d);
+    want.z += dz / (d * d * d);
   }
-  // Nothing in range: the nearest pickup that lies ahead (within about 65° of the heading), else on.
+  // Toward the nearest pickup ahead, by the same law, so it wins only while the threats are far.
   const Object* nearest = nullptr;
   float best = 0;
-  for (Object* pickup : app.findAllWithTag(def_.pickupTag)) {
-    const float dx = pickup->position().x - me.x, dz = pickup->position().z - me.z;
-    const float d = std::hypot(dx, dz);
-    if (d <= 0 || (dx * fwd.x + dz * fwd.z) / d < 0.4f) continue;
-    if (!nearest || d < best) nearest = pickup, best = d;
+  if (!def_.pickupComponents.empty())
+    for (auto& o : app.objects()) {
+      if (!o->shown() || !hasComponent(*o, def_.pickupComponents)) continue;
+      const float dx = o->position().x - me.x, dz = o->position().z - me.z;
+      const float d = std::hypot(dx, dz);
+      if (d <= 0 || (dx * fwd.x + dz * fwd.z) / d < def_.pickupAhead) continue;
+      if (!nearest || d < best) nearest = o.get(), best = d;
+    }
+  if (nearest) {
+    const float d = std::max(best, 1.0f), pull = def_.pickupPull / (d * d * d);
+    want.x += (nearest->position().x - me.x) * pull;
+    want.z += (nearest->position().z - me.z) * pull;
   }
-  if (nearest) return {nearest->position().x - me.x, nearest->position().z - me.z};
+  if (std::hypot(want.x, want.z) > 1e-9f) return want;
   return {fwd.x, fwd.z};
 }
 

@@ -1,8 +1,9 @@
 // A player for headless runs (soak runs, balancing): steers the tagged player away from the threats
 // in range (pursuers by tag, standing hazards by component), each weighted by how near it will be a
-// moment ahead, and, with none in range, toward the nearest pickup ahead. While a keyboard-driven screen is open (a menu, the pre-run panel, the continue offer,
-// the game-over screen) it presses the confirm button now and then, so the focused control (play,
-// watch, again) keeps the runs coming.
+// moment ahead, plus a pull toward the nearest pickup ahead that wins while the threats are far.
+// While a keyboard-driven screen is open (a menu, the pre-run panel, the continue offer, the
+// game-over screen) it presses the confirm button now and then, so the focused control (play, watch,
+// again) keeps the runs coming.
 #pragma once
 
 #include <cstdint>
@@ -21,12 +22,17 @@ struct AutopilotDef {
   std::vector<std::string> threatTags = {"Enemy", "Enemy1", "Enemy2", "Enemy3", "Enemy4", "Enemy5", "Enemy6", "Enemy7"};
   // Standing hazards, found by component class (they carry no tag of their own).
   std::vector<std::string> obstacleComponents = {"RuvoObstacle"};
-  std::string pickupTag = "CollectCoin";
+  // Pickups, found by component class (coins are untagged).
+  std::vector<std::string> pickupComponents = {"RuvoItem"};
   std::string steerAxis = "Horizontal";
   std::string confirmButton = "Submit";
   float threatRange = 60;     // threats farther than this are ignored
   float lead = 0.5f;          // seconds ahead at which the car and the threats are compared
   float deadband = 8;         // degrees off the wanted heading that need no steering
+  // A pickup d units away pulls as hard as a threat sqrt(1 / pickupPull) × d away pushes: about 14 d,
+  // so coins are taken only with the pursuers well away (a stronger pull drove into them).
+  float pickupPull = 0.005f;
+  float pickupAhead = 0.4f;  // cosine of the heading within which pickups are sought (turning back circled)
   double confirmEvery = 1.0;  // seconds of unscaled time between presses on an open screen
 };
 
@@ -45,7 +51,7 @@ class Autopilot {
     float x = 0, z = 0;
   };
   void sense(App& app, Flat me, double dt);
-  // The direction to steer for (not normalised): away from the threats, or to a pickup.
+  // The direction to steer for (not normalised): away from the threats and toward a pickup.
   Flat wanted(App& app, const Object& player) const;
 
   AutopilotDef def_;

@@ -9,8 +9,10 @@
 #include <string>
 
 #include "common/fixtures.h"
+#include "common/row_name.h"
 #include "common/sim_runner.h"
 #include "platform/core/app.h"
+#include "platform/input/input.h"
 #include "platform/store/store.h"
 
 namespace sk::test {
@@ -69,6 +71,52 @@ TEST(Autopilot, OutlastsADriverWhoNeverSteers) {
     }
   }
 }
+
+// One frame's steering on a bare world: the car at the origin heading +z (right is +x), a pickup
+// (found by its component) and a pursuer (by its tag) where the case puts them.
+struct SteerCase {
+  const char* name;
+  bool pickup;
+  Vec3 pickupAt;
+  bool threat;
+  Vec3 threatAt;
+  float steer;  // the axis the autopilot sets: −1 left, 0 straight on, +1 right
+};
+
+class AutopilotSteering : public ::testing::TestWithParam<SteerCase> {};
+
+TEST_P(AutopilotSteering, HeadsForPickupsAheadAndAwayFromNearPursuers) {
+  const SteerCase& c = GetParam();
+  auto app = makeApp();
+  app->createObject("Car").setTag("Player");
+  if (c.pickup) {
+    Object& coin = app->createObject("Coin");  // untagged, as the game's coins
+    coin.setPosition(c.pickupAt);
+    coin.addComponent<Idle>();
+  }
+  if (c.threat) {
+    Object& cop = app->createObject("Cop");
+    cop.setTag("Enemy");
+    cop.setPosition(c.threatAt);
+  }
+  app->frame();  // the objects go live
+  platform::AutopilotDef def;
+  def.pickupComponents = {"Idle"};
+  platform::Autopilot pilot(def);
+  pilot.drive(*app);
+  app->frame();  // the axis takes the value at the frame's start
+  EXPECT_EQ(app->input().axisRaw(def.steerAxis), c.steer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AutopilotSteering,
+    ::testing::Values(SteerCase{"nothing around goes straight on", false, {}, false, {}, 0},
+                      SteerCase{"pickup ahead right turns right", true, {8, 0, 12}, false, {}, 1},
+                      SteerCase{"pickup ahead left turns left", true, {-8, 0, 12}, false, {}, -1},
+                      SteerCase{"pickup behind is left alone", true, {8, 0, -12}, false, {}, 0},
+                      SteerCase{"near pursuer on the pickups side wins", true, {8, 0, 12}, true, {30, 0, 20}, -1},
+                      SteerCase{"pursuer out of range is ignored", true, {8, 0, 12}, true, {150, 0, 20}, 1}),
+    RowName{});
 
 }  // namespace
 }  // namespace sk::test
