@@ -15,7 +15,12 @@ Routine movo::removeLater() {
   object().destroy();
 }
 
-void movo::onUpdate() { object().translate({0, 0, kSpeed * app().deltaTime()}, Space::Self); }
+void movo::onUpdate() {
+  // Frozen (time scale 0): no step at all, since even a zero step moves a child by rounding through
+  // its parent's transform, and that adds up over a long pause.
+  if (app().deltaTime() <= 0) return;
+  object().translate({0, 0, kSpeed * app().deltaTime()}, Space::Self);
+}
 
 void movo::onTriggerEnter(Collider& other) {
   if (!other.object().compareTag("Player")) return;
