@@ -6,7 +6,8 @@ Usage: report.py --sim BINARY --out FOLDER [--runs N] [--assets DIR] [--jobs J] 
 
 Each sim process plays one run in the game scene (start to game-over screen) and writes its figures
 (`sim --runs`, docs/automation.md). The players: "idle" starts the run and never steers, "weave"
-weaves through the traffic (a short turn to one side, a stretch straight on, a short turn to the other),
+zigzags without looking (turns to one side and the other in turn, with a short stretch straight on
+between turns, so its heading swings evenly about the one it started with),
 "autopilot" is sim's built-in player.
 """
 import argparse
@@ -31,7 +32,7 @@ import matplotlib.ticker  # noqa: E402
 
 PLAYERS = ["idle", "weave", "autopilot"]
 LIMIT_SECONDS = 1200  # by default, a run still going after this much game time counts as lasting this long
-WEAVE_TURN, WEAVE_STRAIGHT = 0.4, 2.0  # seconds of each turn of the weaving player, and between turns
+WEAVE_TURN, WEAVE_STRAIGHT = 0.4, 1.0  # seconds of each turn of the weaving player, and between turns
 ALL_KINDS_SCORE = 1000  # the score from which every pursuer kind is sent (the spawners' last gate)
 START = {"at": 0.5, "do": "click", "path": "Canvasmenu/StartPanel/Start"}
 
@@ -40,12 +41,14 @@ def scripts(folder):
     """The scripted players' input files."""
     idle = [START]
     weave = [START]
-    t, side = 1.0, -1
+    # The first turn is half as long, so the heading swings between as far left and as far right of
+    # the start's (a zigzag) rather than between the start's and one side (a lane change).
+    t, side, turn = 1.0, -1, WEAVE_TURN / 2
     while t < LIMIT_SECONDS:
         weave.append({"at": round(t, 3), "do": "axis", "name": "Horizontal", "value": side})
-        weave.append({"at": round(t + WEAVE_TURN, 3), "do": "axis", "name": "Horizontal", "value": 0})
-        t += WEAVE_TURN + WEAVE_STRAIGHT
-        side = -side
+        weave.append({"at": round(t + turn, 3), "do": "axis", "name": "Horizontal", "value": 0})
+        t += turn + WEAVE_STRAIGHT
+        side, turn = -side, WEAVE_TURN
     paths = {}
     for name, steps in (("idle", idle), ("weave", weave)):
         paths[name] = os.path.join(folder, name + ".json")
@@ -314,7 +317,7 @@ section{{margin:1.5em 0}}</style></head><body>
 <h1>Skerryrun balancing report</h1>
 <p>{html.escape(summary)}. A run lasts from the start button to the game-over screen (a continue
 included); one that is still going after {LIMIT_SECONDS:g} s of game time counts as lasting that long.
-Players: <b>idle</b> never steers, <b>weave</b> turns for {WEAVE_TURN:g} s to one side, then goes straight on for {WEAVE_STRAIGHT:g} s, then turns to the other side,
+Players: <b>idle</b> never steers, <b>weave</b> zigzags blind: it turns for {WEAVE_TURN:g} s to one side (the first turn {WEAVE_TURN / 2:g} s), goes straight on for {WEAVE_STRAIGHT:g} s, then turns to the other side,
 <b>autopilot</b> is sim's built-in player. Every pursuer kind is out from a score of {ALL_KINDS_SCORE}.</p>
 <h2>Figures by player</h2>{table_html(rows)}
 <h2>Figures by player and vehicle</h2>{table_html(rows_by_vehicle)}

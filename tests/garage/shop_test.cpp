@@ -151,9 +151,10 @@ TEST(ShopSelect, ReplacesTheStandingVehicleAndRunsOneScoreClock) {
   EXPECT_TRUE(g.gc().gameStarted);
   const int before = g.gc().score;
   g.seconds(3.5f);
-  // One clock: about one point a second after its 1 s delay, not two.
-  EXPECT_LE(g.gc().score - before, 3);
-  EXPECT_GE(g.gc().score - before, 2);
+  // One clock: about one tick a second after its 1 s delay, not two.
+  const int tick = g.gc().scorePerSecond;
+  EXPECT_LE(g.gc().score - before, 3 * tick);
+  EXPECT_GE(g.gc().score - before, 2 * tick);
   EXPECT_EQ(g.players(), 1);
 }
 
@@ -167,7 +168,7 @@ TEST(ShopSelect, ASecondSelectionAfterTheRunStartedStillLeavesOneVehicleAndOneCl
   g.shop().SelectItem();
   g.seconds(3.5f);
   EXPECT_EQ(g.players(), 1);
-  EXPECT_LE(g.gc().score, 4);
+  EXPECT_LE(g.gc().score, 4 * g.gc().scorePerSecond);
 }
 
 TEST(ShopClose, PutsTheRunVehicleBackAndTheStartPanel) {

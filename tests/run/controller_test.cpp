@@ -159,11 +159,12 @@ TEST(ScoreClockControl, KillBonusAndResumedClocksAddUp) {
   EXPECT_EQ(gc.score, before + 1);  // the bonus runs at once up to its first wait
   g.seconds(2);
   EXPECT_EQ(gc.score, before + 6);
-  // Two pursuers removed after the cancel: two repetitions.
+  // Two pursuers removed after the cancel: two repetitions, each tick worth the scene's points a second.
   gc.callinvoke();
   gc.callinvoke();
   g.seconds(3.01f);
-  EXPECT_EQ(gc.score, before + 6 + 2 * 3 + 2);  // startDelay is spent, so each clock ticks at once too
+  const int tick = gc.scorePerSecond;
+  EXPECT_EQ(gc.score, before + 6 + (2 * 3 + 2) * tick);  // startDelay is spent, so each clock ticks at once too
 }
 
 TEST(Pause, FreezesScoreAndMotionUntilUnpaused) {
@@ -244,7 +245,7 @@ TEST(Focus, LossFreezesAndTheReturnCountsBackIn) {
   EXPECT_EQ(seen, (std::vector<std::string>{"old", "3", "2", "1", ""}));
   EXPECT_TRUE(gc.gameStarted);
   EXPECT_FALSE(g.shown("Countdown"));
-  EXPECT_EQ(gc.score, score + 1);  // the clock came back with the world
+  EXPECT_EQ(gc.score, score + gc.scorePerSecond);  // the clock came back with the world
   EXPECT_GT(glm::distance(g.player()->object().position(), at), 1.0f);
 }
 

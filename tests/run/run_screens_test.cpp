@@ -132,7 +132,9 @@ TEST(RunScreens, LeavingALiveRunAsksOnceAndTheMenuRunsAtFullSpeed) {
 }
 
 TEST(RunScreens, AwayForAMinuteDuringARunNothingMovesOrHurts) {
-  GameScene g;
+  AppConfig config;
+  config.seed = 2;  // a run whose car still drives at 20 s, with a drone in flight when the focus goes
+  GameScene g({}, config);
   g.startAndSettle();
   g.seconds(20);  // pursuers out and chasing
   run::RuvoGameController& gc = g.gc();

@@ -67,7 +67,7 @@ TEST(SimRun, StartSteerLeftAndDump) {
   const nlohmann::json* gc = component(dump, "RuvoGameController");
   ASSERT_NE(gc, nullptr);
   // Started at 0.5 s, when half of the 1 s start delay was left: ticks at 1, 2, 3 and 4 s.
-  EXPECT_EQ((*gc)["fields"]["score"], 4);
+  EXPECT_EQ((*gc)["fields"]["score"], 4 * (*gc)["fields"]["scorePerSecond"].get<int>());
 
   std::string name;
   const nlohmann::json* car = nullptr;

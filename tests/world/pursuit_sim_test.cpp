@@ -59,7 +59,7 @@ class PursuitRun : public ::testing::Test {
 };
 
 TEST_F(PursuitRun, ALoneDriverIsRammedToGameOverWithTheScoreOfItsSecondsAndBonuses) {
-  const json a = run(1, "a.json");
+  const json a = run(4, "a.json");
   ASSERT_TRUE(a.is_object());
 
   const json* gcObj = objectNamed(a, "GameController");
@@ -90,9 +90,9 @@ TEST_F(PursuitRun, ALoneDriverIsRammedToGameOverWithTheScoreOfItsSecondsAndBonus
   const double survived = deathAt - kStartAt;
   EXPECT_GT(survived, 5);
 
-  // The score: a point per second of the clock, six per kill bonus (each writes its points to the
-  // log) and a point per coin (the balance counts them while no rung has paid its banner). A bonus
-  // restarts the clock a little early, so each may add one tick. Removed homing missiles start
+  // The score: a tick a second of the clock (each worth scorePerSecond), six per kill bonus (each
+  // writes its points to the log) and a point per coin (the balance counts them while no rung has
+  // paid its banner). A bonus restarts the clock a little early, so each may add one tick. Removed homing missiles start
   // further clock repetitions by design; this seed's run has none before the death.
   int bonusLines = 0;
   for (const json& line : a["log"]) {
@@ -110,12 +110,14 @@ TEST_F(PursuitRun, ALoneDriverIsRammedToGameOverWithTheScoreOfItsSecondsAndBonus
   ASSERT_EQ(stored("ChallengeComplete"), 0);
   const int score = gc["score"].get<int>();
   EXPECT_EQ(stored("RuvoGameHighScore"), score);
-  const int ticks = score - 6 * bonuses - stored("Money");
+  const int perTick = gc["scorePerSecond"].get<int>();
+  ASSERT_GT(perTick, 0);
+  const int ticks = (score - 6 * bonuses - stored("Money")) / perTick;
   EXPECT_GE(ticks, survived - 1) << "score " << score << ", bonuses " << bonuses << ", survived " << survived;
   EXPECT_LE(ticks, survived + 1 + bonuses)
       << "score " << score << ", bonuses " << bonuses << ", survived " << survived;
 
-  const json b = run(1, "b.json");
+  const json b = run(4, "b.json");
   EXPECT_EQ(a, b) << "the same seed gives the same run";
   const json c = run(2, "c.json");
   EXPECT_NE(a["objects"], c["objects"]);

@@ -170,7 +170,7 @@ void spy(App& app, const char* cls, const char* action, std::function<void(const
 
 TEST_F(WorldRun, ThreeMinutesBringEveryKindAndTheScoreIsAccountedForPointByPoint) {
   long ticks = 0, coins = 0, bonusSteps = 0, heliBonuses = 0;
-  int lastScore = 0, lastEnemyCount = 1;
+  int lastScore = 0, lastEnemyCount = 1, perTick = 1;
   std::size_t logSeen = 0;
   bool spied = false;
   std::size_t mostHelicopters = 0;
@@ -181,6 +181,7 @@ TEST_F(WorldRun, ThreeMinutesBringEveryKindAndTheScoreIsAccountedForPointByPoint
       spied = true;
     }
     const auto& gc = *a.findComponent<run::RuvoGameController>();
+    perTick = gc.scorePerSecond;
     const auto& lines = a.log().lines();
     for (; logSeen < lines.size(); ++logSeen) bonusSteps += bonusLine(lines[logSeen]);
     // What is left of this frame's gain after the clock, the coins and the kill bonus steps can only
@@ -195,7 +196,7 @@ TEST_F(WorldRun, ThreeMinutesBringEveryKindAndTheScoreIsAccountedForPointByPoint
     lastEnemyCount = gc.EnemyCount;
     mostHelicopters = std::max(mostHelicopters, a.findComponents<vehicles::RuvoCarHellicopter>().size());
   });
-  ASSERT_EQ(static_cast<long>(lastScore), ticks + coins + bonusSteps + 5 * heliBonuses);
+  ASSERT_EQ(static_cast<long>(lastScore), ticks * perTick + coins + bonusSteps + 5 * heliBonuses);
   EXPECT_GE(ticks, kSeconds - 3) << "the clock ran from the start on, and more with each removed missile";
   EXPECT_GT(coins, 0);
 

@@ -82,7 +82,7 @@ TEST_P(SimReplay, PlaysBackToTheRecordedDump) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, SimReplay,
-    ::testing::Values(SimCase{"scripted steering", "--scene RuvoGame --seconds 50 --seed 5 --script {dir}/script.json"},
+    ::testing::Values(SimCase{"scripted steering", "--scene RuvoGame --seconds 50 --seed 1 --script {dir}/script.json"},
                       SimCase{"autopilot from the menu", "--seconds 70 --seed 11 --autopilot --clock 2026-12-23T10:00:00+01:00", false},
                       SimCase{"second vehicle from a store file",
                               "--scene RuvoGame --seconds 50 --vehicle 1 --store {dir}/s.db --script {dir}/script.json",
