@@ -91,6 +91,7 @@ int replay(const SimOptions& opt, std::ofstream& logOut) {
   if (!Replay::load(opt.replayPath, r, error)) return bad(error);
   ReplayPlayer player(r);
   App app(player.config(opt.assets), sk::registerGameClasses);
+  if (r.worldClock) sk::rewards::setWorldClockAddress(app, *r.worldClock);
   if (!player.begin(app, error)) return bad(error);
   while (!player.finished() && !app.quitRequested()) player.step(app);
   player.finish(app);
@@ -148,6 +149,7 @@ int main(int argc, char** argv) {
                                     : (opt.scene.empty() ? app.startScene() : opt.scene);
     def.fps = opt.fps;
     def.autopilot = opt.autopilot;
+    def.worldClock = sk::rewards::worldClockAddress(app);
     if (!opt.scriptPath.empty()) {
       std::ifstream in(opt.scriptPath);
       std::stringstream text;

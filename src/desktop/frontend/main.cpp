@@ -202,6 +202,7 @@ struct Watching {
 bool watchReplay(Frontend& f, const platform::Replay& replay, const Watching& how = {}) {
   platform::ReplayPlayer player(replay);
   platform::App app(player.config(), registerGameClasses);
+  if (replay.worldClock) rewards::setWorldClockAddress(app, *replay.worldClock);
   std::string error;
   if (!player.begin(app, error)) {
     f.app.log().write("replay: " + error);
@@ -351,7 +352,10 @@ int main(int argc, char** argv) {
   platform::DesktopAds& ads = installDesktopSdks(app, *window);
   const std::string start = opt.scene.empty() ? app.startScene() : opt.scene;
   // The session is taped from here, before its first frame.
-  platform::RecorderDef tape{.scene = start, .ads = "desktop", .interstitials = ads.showsInterstitials()};
+  platform::RecorderDef tape{.scene = start,
+                             .worldClock = rewards::worldClockAddress(app),
+                             .ads = "desktop",
+                             .interstitials = ads.showsInterstitials()};
   if (shooting) {
     tape.fps = 30;
     if (!opt.script.empty()) {

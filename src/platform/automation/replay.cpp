@@ -9,6 +9,7 @@
 #include "platform/core/reflect.h"
 #include "platform/sdk/sdk.h"
 #include "platform/store/store.h"
+#include "platform/web/web.h"
 
 namespace sk::platform {
 
@@ -84,6 +85,11 @@ void applyTaped(App& app, const Json& s) {
         if (auto* source = o->getComponent<AudioSource>()) source->markFinished();
   } else if (what == "log") {
     app.log().write(s["line"].get<std::string>());
+  } else if (what == "web") {
+    app.web().answer({.request = s["request"].get<std::uint64_t>(),
+                      .status = s["status"].get<long>(),
+                      .text = s["text"].get<std::string>(),
+                      .error = s["error"].get<std::string>()});
   }
 }
 
@@ -123,6 +129,9 @@ std::string checkTaped(const Json& s) {
   }
   if (what == "soundEnded") return needs(s.contains("id") && s["id"].is_number_unsigned(), "a whole number \"id\"");
   if (what == "log") return needs(str("line"), "\"line\"");
+  if (what == "web")
+    return needs(s.contains("request") && s["request"].is_number_unsigned() && whole("status") && str("text") && str("error"),
+                 "a whole number \"request\" and \"status\", texts \"text\" and \"error\"");
   return "an input step does \"" + what + "\", which this build does not know";
 }
 
@@ -160,6 +169,7 @@ Json Replay::toJson() const {
   j["nominalFrameTime"] = nominalFrameTime;
   if (clock) j["clock"] = formatIsoClock(*clock);
   j["scene"] = scene;
+  if (worldClock) j["worldClock"] = *worldClock;
   j["ads"] = {{"kind", ads}, {"interstitials", interstitials}};
   if (run) j["vehicle"] = run->vehicle;
   j["store"] = store;
@@ -210,6 +220,10 @@ bool Replay::fromJson(const Json& j, Replay& out, std::string& error) {
   const auto scene = getString(j, "scene");
   if (!scene || scene->empty()) return bad("no \"scene\"");
   r.scene = *scene;
+  if (j.contains("worldClock")) {
+    if (!j["worldClock"].is_string()) return bad("\"worldClock\" must be a text");
+    r.worldClock = j["worldClock"].get<std::string>();
+  }
   if (const Json* ads = getObject(j, "ads")) {
     r.ads = getString(*ads, "kind").value_or("scripted");
     r.interstitials = getBool(*ads, "interstitials").value_or(true);
@@ -296,6 +310,7 @@ ReplayRecorder::ReplayRecorder(App& app, RecorderDef def) : app_(app) {
   r_.nominalFrameTime = app.config().nominalFrameTime;
   r_.clock = app.config().clockStart;
   r_.scene = std::move(def.scene);
+  r_.worldClock = std::move(def.worldClock);
   r_.ads = std::move(def.ads);
   r_.interstitials = def.interstitials;
   r_.store = storeToJson(app.store());
@@ -306,6 +321,7 @@ ReplayRecorder::ReplayRecorder(App& app, RecorderDef def) : app_(app) {
   r_.autopilot = def.autopilot;
   r_.dev = app.config().devMode;
   logSeen_ = logTotal();
+  app.web().keepAnswers();
 }
 
 std::size_t ReplayRecorder::logTotal() const { return app_.log().dropped() + app_.log().lines().size(); }
@@ -422,6 +438,9 @@ void ReplayRecorder::frame(double seconds) {
     r_.frameTimesUs.push_back(us);
     app_.frame(static_cast<double>(us) / 1e6);
   }
+  // Answers arrive when the network has them; played back, each comes before the frame that took it.
+  for (WebAnswer& a : app_.web().takeAnswers())
+    tape({{"do", "web"}, {"request", a.request}, {"status", a.status}, {"text", std::move(a.text)}, {"error", std::move(a.error)}});
   ++frames_;
   logSeen_ = logTotal();
 }
@@ -455,6 +474,7 @@ bool ReplayPlayer::begin(App& app, std::string& error) {
   restoreStore(app.store(), replay_.store);
   if (replay_.ads == "desktop")
     app.setAds(std::make_unique<DesktopAds>(DesktopAdsDef{.interstitials = replay_.interstitials}));
+  app.web().playBack();
   if (!replay_.script.is_null() && !Script::parse(replay_.script.dump(), script_, error)) return false;
   if (!app.loadScene(replay_.scene)) return error = "the replay's scene \"" + replay_.scene + "\" is not in this build", false;
   return true;

@@ -37,6 +37,9 @@ struct Replay {
   double nominalFrameTime = 1.0 / 30;  // the app's first frame takes this
   std::optional<ClockReading> clock;   // whole seconds
   std::string scene;                   // the first scene the app loaded
+  // The address the reward timers ask the time of ("" none), as the recording resolved it; missing in
+  // older files, where the player's own setting stands.
+  std::optional<std::string> worldClock;
   std::string ads = "scripted";        // "scripted" or "desktop"
   bool interstitials = true;           // whether the desktop stand-in shows interstitials
   Json store = Json::object();         // as a dump shows it
@@ -64,6 +67,7 @@ struct Replay {
 
 struct RecorderDef {
   std::string scene;
+  std::optional<std::string> worldClock;
   std::string ads = "scripted";
   bool interstitials = true;
   double fps = 0;  // > 0: fixed frames of 1 / fps s
@@ -72,7 +76,8 @@ struct RecorderDef {
 };
 
 // Tapes a session as it runs. The front end hands its input to the recorder instead of the app's
-// Input; the recorder passes it on unchanged and notes the changes.
+// Input; the recorder passes it on unchanged and notes the changes. The answers of web requests are
+// taped by the frame that handed them over.
 class ReplayRecorder {
  public:
   // Takes the store and the log as they are now: make it before the app's first frame.
@@ -96,7 +101,8 @@ class ReplayRecorder {
   // autopilot's), so they are not taped.
   void logSeen();
 
-  // Runs one app frame: 1 / fps, or `seconds` rounded to whole microseconds.
+  // Runs one app frame: 1 / fps, or `seconds` rounded to whole microseconds; then tapes the web
+  // answers it handed over.
   void frame(double seconds = 0);
   std::uint64_t frames() const { return frames_; }
   // The session so far, ending with `dump`, kept for `run` when given.
@@ -122,9 +128,12 @@ class ReplayPlayer {
  public:
   explicit ReplayPlayer(const Replay& replay);
   AppConfig config(const std::string& assetDir = {}) const;
-  // Before the first frame: the stored values, the log as it stood, the advertisements, the first
-  // scene. False with one line in `error` when the scene or script cannot be had.
+  // Before the first frame: the stored values, the log as it stood, the advertisements, no web
+  // request going out (their answers come from the tape), the first scene. False with one line in
+  // `error` when the scene or script cannot be had. The world-clock address is the caller's to set
+  // (replay().worldClock): it belongs to the game.
   bool begin(App& app, std::string& error);
+  const Replay& replay() const { return replay_; }
   bool finished() const { return frame_ >= replay_.frames; }
   std::uint64_t frame() const { return frame_; }
   // The time the next frame takes.

@@ -113,7 +113,7 @@ WebClient::~WebClient() {
 
 std::shared_ptr<WebRequest> WebClient::get(const std::string& url, WebOptions opts) {
   std::shared_ptr<WebRequest> request = startRequest(url);
-  if (request->done_) return request;
+  if (!fetches(*request)) return request;
   auto t = std::make_unique<WebTransfer>();
   t->request = request;
   t->maxBytes = opts.maxBytes;

@@ -6,8 +6,11 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace sk::platform {
 
@@ -41,6 +44,14 @@ class WebRequest {
   bool done_ = false;
 };
 
+// A finished request as a replay keeps it: the `request`-th one the client was asked for (0 first).
+struct WebAnswer {
+  std::uint64_t request = 0;
+  long status = 0;
+  std::string text;
+  std::string error;
+};
+
 class WebClient {
  public:
   WebClient();
@@ -59,9 +70,28 @@ class WebClient {
   // Requests started and not yet done.
   std::size_t running() const;
 
+  // --- replays ---
+  // From now on every answer is kept until taken: takeAnswers() hands over, in the order they
+  // finished, those that came since the last call. A request refused at once (an address no back
+  // end fetches) is not among them: played back, the same address is refused the same way.
+  void keepAnswers() { keeping_ = true; }
+  std::vector<WebAnswer> takeAnswers();
+  // From now on no request goes out: each ends with the answer given for it by answer(), which may
+  // come before the request is made.
+  void playBack() { playingBack_ = true; }
+  void answer(WebAnswer a);
+
  private:
-  // A new request for `url`, already done with its error when the address is one no back end fetches.
-  static std::shared_ptr<WebRequest> startRequest(const std::string& url);
+  // A new request for `url`, already done with its error when the address is one no back end
+  // fetches, or with its answer when played back; numbered for replays.
+  std::shared_ptr<WebRequest> startRequest(const std::string& url);
+  // Whether a back end should fetch the request startRequest made.
+  bool fetches(const WebRequest& r) const { return !r.done_ && !playingBack_; }
+
+  bool keeping_ = false, playingBack_ = false;
+  std::uint64_t made_ = 0;
+  std::vector<std::pair<std::uint64_t, std::shared_ptr<WebRequest>>> open_;  // kept or waiting for an answer
+  std::vector<WebAnswer> early_;  // answers given before their request was made
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

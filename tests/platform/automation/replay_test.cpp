@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/fixtures.h"
+#include "common/http_server.h"
 #include "common/row_name.h"
 #include "common/sim_runner.h"
 #include "game.h"
@@ -16,6 +17,7 @@
 #include "platform/sdk/sdk.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui.h"
+#include "rewards/world_clock.h"
 
 namespace sk::test {
 namespace {
@@ -233,6 +235,47 @@ TEST(FrontEndReplay, AFirstFormatFilePlaysAsBefore) {
   const json got = readJson(dir.file("b.json"));
   EXPECT_EQ(got["frame"], kFrames);
   EXPECT_EQ(got, file["dump"]);
+}
+
+// The reward timers' world clock answers when the network has it, some frame or other: the replay
+// keeps the answer with the frame that took it and the address asked, and plays it back with no
+// server left to ask.
+TEST(FrontEndReplay, AWorldClockAnswerComesFromTheTape) {
+  Replay taped;
+  {
+    HttpServer server;
+    AppConfig config;
+    config.seed = 5;
+    config.clockStart = ClockReading{std::chrono::system_clock::time_point(std::chrono::seconds(1766484000)), 60};
+    App app(config, registerGameClasses);
+    const std::string address = server.url("/good");
+    rewards::setWorldClockAddress(app, address);
+    ReplayRecorder rec(app, {.scene = "StartMenu", .worldClock = address});
+    ASSERT_TRUE(app.loadScene("StartMenu"));
+    const rewards::WorldClockBuilder& clock = rewards::worldClockBuilder(app);
+    for (int f = 0; f < 20000 && clock.currentState != rewards::State::Initialized &&
+                    clock.currentState != rewards::State::FailedToInitialize;
+         ++f)
+      rec.frame(1.0 / 30);
+    ASSERT_EQ(clock.currentState, rewards::State::Initialized) << clock.errorMessage;
+    for (int f = 0; f < 30; ++f) rec.frame(1.0 / 30);
+    taped = rec.replay(dumpApp(app), nullptr);
+  }
+  int answers = 0;
+  for (const auto& [frame, step] : taped.input)
+    if (step["do"] == "web") {
+      ++answers;
+      EXPECT_EQ(step["text"], std::string(kGoodBody));
+    }
+  EXPECT_EQ(answers, 1);
+  TempDir dir;
+  std::string error;
+  ASSERT_TRUE(taped.save(dir.file("r.json"), error)) << error;
+  std::string out;
+  ASSERT_EQ(runSim("--replay " + dir.file("r.json") + " --dump " + dir.file("b.json"), &out), 0) << out;
+  const json got = readJson(dir.file("b.json"));
+  EXPECT_EQ(got["log"], taped.dump["log"]);
+  EXPECT_TRUE(got == taped.dump) << "the replayed dump differs from the recorded one";
 }
 
 // The game-over screen offers the replay to keyboards and gamepads too: down from the default control.
