@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -184,11 +185,14 @@ TEST_F(Screenshots, AnEndedRunIsKeptAsAReplayThatSimAndTheWindowPlayBack) {
   EXPECT_EQ(readJson(dir_.file("again.json")), last["dump"]);
   EXPECT_EQ(last["dump"]["ui"]["screen"], "gameOverCanvas");
 
-  ASSERT_EQ(runCommand(xvfb + playBinary() + " --mute --replay " + dir_.file("last-run.json") + " --screenshot " +
+  // Watching touches no store of the player's: none is made in an empty data folder.
+  const std::string home = dir_.file("home");
+  ASSERT_EQ(runCommand("XDG_DATA_HOME=" + home + " " + xvfb + playBinary() + " --mute --replay " + dir_.file("last-run.json") + " --screenshot " +
                            dir_.file("watched.png") + " --seconds 2",
                        &out),
             0)
       << out;
+  EXPECT_FALSE(std::filesystem::exists(home)) << "watching a replay made a settings store in " << home;
   const Picture watched = load(dir_.file("watched.png"));
   ASSERT_EQ(watched.w, 1280);
   std::set<int> colours;

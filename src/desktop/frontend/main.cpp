@@ -58,7 +58,10 @@ platform::AppConfig appConfig(const PlayOptions& opt) {
   // The device clock moves with app time from the machine's, so that a replay reads the same clock;
   // it is set back to the machine's when the two part (see keepClock).
   config.clockStart = machineClock();
-  config.storePath = opt.store.empty() ? platform::defaultStorePath() : opt.store;
+  // Watching a replay plays it in an app of its own on a store in memory; the window's app then
+  // needs none of the player's, and must not hold it (another Skerryrun may be open on it).
+  const bool watchOnly = !opt.replay.empty() && opt.store.empty();
+  config.storePath = watchOnly ? ":memory:" : opt.store.empty() ? platform::defaultStorePath() : opt.store;
   config.devMode = opt.dev;
   config.seed = opt.seed ? opt.seed
                          : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
