@@ -88,6 +88,9 @@ class App {
   void destroy(Object& obj, float delay = 0);
   const std::vector<std::unique_ptr<Object>>& objects() const { return objects_; }
   std::size_t liveObjectCount() const { return objects_.size(); }
+  // Changes whenever live objects come or go, one gains a component or one changes parent, so that a
+  // system can keep what it found by walking them until then.
+  std::uint64_t structureVersion() const { return structureVersion_; }
 
   // --- searches over shown objects, in creation order ---
   template <class T>
@@ -228,6 +231,7 @@ class App {
   // Told by objects and components as they change.
   void componentEnabledChanged(Component& c);
   void objectShownChanged(Object& root);
+  void structureChanged() { ++structureVersion_; }
   void attachComponent(Object& o, Component& c);
   void retag(Object& o, const std::string& newTag);
   // Told by routines as they wait.
@@ -290,6 +294,7 @@ class App {
   std::vector<Object*> removals_;
   std::vector<Object*> moved_;  // see takeMovedObjects; removed objects leave it
   std::uint64_t nextSerial_ = 1;
+  std::uint64_t structureVersion_ = 0;
   bool inRemoval_ = false;
 
   std::unique_ptr<internal::Schedule> schedule_;  // timed actions and routines

@@ -9,6 +9,7 @@
 namespace sk::platform {
 
 void App::makeLive(std::vector<std::unique_ptr<Object>>& tree, bool runCallbacks) {
+  structureChanged();
   std::vector<Object*> order;
   for (auto& o : tree) {
     o->live_ = true;
@@ -183,6 +184,7 @@ void App::removeBatch(std::vector<Object*> batch) {
   objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                 [&](const std::unique_ptr<Object>& o) { return !o->live_ && inBatch.count(o.get()); }),
                  objects_.end());
+  structureChanged();
 }
 
 }  // namespace sk::platform

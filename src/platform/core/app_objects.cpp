@@ -51,6 +51,7 @@ void App::attachComponent(Object& o, Component& c) {
   assert(c.internal_.cls && "component class not registered");
   c.slot_ = {&slots_, slots_.acquire(&c)};
   if (!o.live_) return;
+  structureChanged();
   addBehaviour(c);
   if (o.shown_) runCreateCallbacks(c);
 }

@@ -132,7 +132,10 @@ void Object::setParent(Object* parent, bool keepWorld) {
     localScale_ = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
   }
   markMoved();  // its world placement now follows another chain
-  if (live_) app_->objectShownChanged(*this);
+  if (live_) {
+    app_->structureChanged();
+    app_->objectShownChanged(*this);
+  }
 }
 
 std::size_t Object::siblingIndex() const {

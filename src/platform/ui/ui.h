@@ -389,7 +389,13 @@ class UiSystem final : public FrameSystem {
   const ClassInfo* gridCls_;
   const ClassInfo* screenCls_;
 
-  std::vector<std::pair<Object*, Canvas*>> canvases_;
+  std::vector<std::pair<Object*, Canvas*>> canvases_;  // roots in draw order
+  // The canvas roots in creation order, as of the app's structure version, and the sort orders
+  // `canvases_` was sorted by.
+  std::vector<std::pair<Object*, Canvas*>> roots_;
+  std::uint64_t foundVersion_ = 0;
+  bool found_ = false;
+  std::vector<int> sortedBy_;
   std::vector<UiDrawItem> draw_;
   // World-space canvases the last layout left out, with the draw list's length when they came up.
   struct Deferred {

@@ -72,16 +72,29 @@ UiSystem::UiSystem(App& app)
 // --- layout ---
 
 void UiSystem::collectCanvases() {
-  canvases_.clear();
-  for (auto& o : app_.objects()) {
-    Canvas* c = componentOf<Canvas>(*o, canvasCls_);
-    if (!c) continue;
-    bool nested = false;
-    for (Object* p = o->parent(); p && !nested; p = p->parent()) nested = componentOf<Canvas>(*p, canvasCls_);
-    if (!nested) canvases_.emplace_back(o.get(), c);
+  // The walk over every object is redone only when objects, components or parents changed; the
+  // sort orders are fields anyone may set, so the order is checked every time.
+  if (!found_ || foundVersion_ != app_.structureVersion()) {
+    roots_.clear();
+    for (auto& o : app_.objects()) {
+      Canvas* c = componentOf<Canvas>(*o, canvasCls_);
+      if (!c) continue;
+      bool nested = false;
+      for (Object* p = o->parent(); p && !nested; p = p->parent()) nested = componentOf<Canvas>(*p, canvasCls_);
+      if (!nested) roots_.emplace_back(o.get(), c);
+    }
+    found_ = true;
+    foundVersion_ = app_.structureVersion();
+    canvases_.clear();
   }
+  bool same = canvases_.size() == roots_.size();
+  for (std::size_t i = 0; same && i < canvases_.size(); ++i) same = canvases_[i].second->sortOrder == sortedBy_[i];
+  if (same) return;
+  canvases_ = roots_;
   std::stable_sort(canvases_.begin(), canvases_.end(),
                    [](const auto& a, const auto& b) { return a.second->sortOrder < b.second->sortOrder; });
+  sortedBy_.clear();
+  for (const auto& [root, canvas] : canvases_) sortedBy_.push_back(canvas->sortOrder);
 }
 
 void UiSystem::layout() { layoutCanvases(true); }
@@ -430,6 +443,8 @@ void UiSystem::objectsRemoved(const std::vector<Object*>&) {
   draw_.clear();
   hits_.clear();
   canvases_.clear();
+  roots_.clear();
+  found_ = false;
   focusables_.clear();
   drawnScreens_.clear();
   deferred_.clear();

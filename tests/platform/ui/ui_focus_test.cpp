@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "common/fixtures.h"
 #include "common/ui_rig.h"
@@ -246,6 +247,53 @@ TEST_F(FocusFixture, WorldSpaceCanvasesAreLeftToTheDrawList) {
   EXPECT_EQ(sys.topScreen(), app->findObject("Overhead/Bar")->getComponent<UiScreen>());
   EXPECT_EQ(focused(), "Fill");
 }
+
+// The focus step keeps the canvases it found until objects, components or parents change: each
+// change below, made between two frames while screens are open, decides the topmost screen of the
+// next frame.
+struct CanvasChange {
+  const char* name;
+  void (*change)(FocusFixture&, Object& low, Object& high, Object& late);
+  const char* top;
+};
+
+class FocusCanvasChanges : public FocusFixture, public ::testing::WithParamInterface<CanvasChange> {};
+
+TEST_P(FocusCanvasChanges, DecideTheTopScreenOfTheNextFrame) {
+  Object& low = canvas("Low", 0);
+  screen(low, "Pause", kColumn);
+  Object& high = canvas("High", 5);
+  screen(high, "Confirm", {{"Yes", {400, 300, 160, 80}}});
+  Object& late = app->createObject("Late");  // no canvas yet: its screen is not drawn
+  screen(late, "Offer", {{"Take", {400, 300, 160, 80}}});
+  app->frame();
+  ASSERT_EQ(sys.topScreen(), app->findObject("High/Confirm")->getComponent<UiScreen>());
+  GetParam().change(*this, low, high, late);
+  app->runFrames(2);  // a removal takes effect at the end of the frame
+  const UiScreen* top = sys.topScreen();
+  EXPECT_EQ(top ? top->object().path() : "(none)", GetParam().top);
+  std::set<const void*> drawn;  // a canvas taken for a root after it went under another is drawn twice
+  for (const UiDrawItem& d : sys.drawList())
+    EXPECT_TRUE(drawn.insert(d.image ? static_cast<const void*>(d.image) : d.text).second) << d.object->path();
+}
+
+const CanvasChange kCanvasChanges[] = {
+    {"ANewCanvasAbove",
+     [](FocusFixture& f, Object&, Object&, Object&) {
+       Object& c = f.canvas("Top", 9);
+       f.screen(c, "Notice", {{"Ok", {400, 300, 160, 80}}});
+     },
+     "Top/Notice"},
+    {"ACanvasAddedToAnObject",
+     [](FocusFixture&, Object&, Object&, Object& late) { late.addComponent<Canvas>().sortOrder = 9; }, "Late/Offer"},
+    {"ASortOrderRaised", [](FocusFixture&, Object& low, Object&, Object&) { low.getComponent<Canvas>()->sortOrder = 7; },
+     "Low/Pause"},
+    {"ACanvasPutUnderAnother", [](FocusFixture&, Object& low, Object& high, Object&) { low.setParent(&high); },
+     "High/Low/Pause"},
+    {"TheTopCanvasRemoved", [](FocusFixture&, Object&, Object& high, Object&) { high.destroy(); }, "Low/Pause"},
+};
+INSTANTIATE_TEST_SUITE_P(Focus, FocusCanvasChanges, ::testing::ValuesIn(kCanvasChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FocusFixture, AHeldDirectionRepeatsAfterADelay) {
   Object& cv = canvas("Canvas");
