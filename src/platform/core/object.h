@@ -132,7 +132,8 @@ class Object {
     for (auto& c : components_) {
       // A final class has no subclasses: comparing the exact type spares the cast's search.
       if constexpr (std::is_final_v<T>) {
-        if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+        const Component& held = *c;
+        if (typeid(held) == typeid(T)) return static_cast<T*>(c.get());
       } else if (auto* t = dynamic_cast<T*>(c.get())) {
         return t;
       }

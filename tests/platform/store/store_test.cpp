@@ -719,7 +719,7 @@ TEST(StoreFile, AFullDiskKeepsTheWritesPendingUntilThereIsRoom) {
   EXPECT_EQ(Store::open(path, nullptr)->getInt("Money", 0), 6);
 }
 
-TEST(StoreDeathTest, AnEmptyPathIsAMistake) { EXPECT_DEBUG_DEATH(Store::open("", nullptr), "needs a path"); }
+TEST(StoreDeathTest, AnEmptyPathIsAMistake) { EXPECT_DEBUG_DEATH((void)Store::open("", nullptr), "needs a path"); }
 
 // ---- Crashes ----------------------------------------------------------------------------------------
 
