@@ -276,32 +276,4 @@ void DailyRewardsInterface::reflect(Reflect<DailyRewardsInterface>& r) {
   r.action("UpdateUI", &DailyRewardsInterface::UpdateUI).action("SnapToReward", &DailyRewardsInterface::SnapToReward);
 }
 
-// --- the running total ----------------------------------------------------------------------------
-
-void IntegrationDailyRewards::attach() {
-  if (timer_) return;
-  DailyRewards* t = DailyRewards::GetInstance(app(), 0);
-  if (!t) return;
-  timer_ = Ref<DailyRewards>(t);
-  id_ = t->onClaimPrize.add([this](int day) { OnClaimPrize(day); });
-}
-
-void IntegrationDailyRewards::onEnable() { attach(); }
-void IntegrationDailyRewards::onStart() { attach(); }
-
-void IntegrationDailyRewards::onDisable() {
-  if (DailyRewards* t = timer_.get()) t->onClaimPrize.remove(id_);
-  timer_ = Ref<DailyRewards>();
-}
-
-void IntegrationDailyRewards::OnClaimPrize(int day) {
-  DailyRewards* t = timer_.get();
-  if (!t) return;
-  const Reward r = t->GetReward(day);
-  app().log().write(r.unit + " " + std::to_string(r.reward));
-  Store& store = app().store();
-  run::keys::add(store, run::keys::MY_REWARD_KEY, r.reward);
-  store.commit();
-}
-
 }  // namespace sk::rewards

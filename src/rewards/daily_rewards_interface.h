@@ -8,6 +8,7 @@
 #include "platform/core/named_enum.h"
 #include "platform/ui/ui.h"
 #include "rewards/daily_rewards.h"
+#include "rewards/reward_integration.h"
 
 namespace sk::run {
 class RuvoGameController;
@@ -92,18 +93,9 @@ class DailyRewardsInterface : public platform::Component {
 };
 
 // Adds every amount claimed from the daily timer number 0 to "MY_REWARD_KEY".
-class IntegrationDailyRewards : public platform::Component {
+class IntegrationDailyRewards final : public RewardIntegration<DailyRewards> {
  public:
-  void onEnable() override;
-  void onDisable() override;
-  void onStart() override;
   static void reflect(platform::Reflect<IntegrationDailyRewards>&) {}
-
- private:
-  void attach();
-  void OnClaimPrize(int day);
-  platform::Ref<DailyRewards> timer_;
-  int id_ = 0;
 };
 
 }  // namespace sk::rewards

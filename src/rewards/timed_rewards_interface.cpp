@@ -183,32 +183,4 @@ void TimedRewardsInterface::reflect(Reflect<TimedRewardsInterface>& r) {
   r.action("UpdateTextInfo", &TimedRewardsInterface::UpdateTextInfo);
 }
 
-// --- the running total ----------------------------------------------------------------------------
-
-void IntegrationTimedRewards::attach() {
-  if (timer_) return;
-  TimedRewards* t = TimedRewards::GetInstance(app(), 0);
-  if (!t) return;
-  timer_ = Ref<TimedRewards>(t);
-  id_ = t->onClaimPrize.add([this](int index) { OnClaimPrize(index); });
-}
-
-void IntegrationTimedRewards::onEnable() { attach(); }
-void IntegrationTimedRewards::onStart() { attach(); }
-
-void IntegrationTimedRewards::onDisable() {
-  if (TimedRewards* t = timer_.get()) t->onClaimPrize.remove(id_);
-  timer_ = Ref<TimedRewards>();
-}
-
-void IntegrationTimedRewards::OnClaimPrize(int index) {
-  TimedRewards* t = timer_.get();
-  if (!t) return;
-  const Reward r = t->GetReward(index);
-  app().log().write(r.unit + " " + std::to_string(r.reward));
-  Store& store = app().store();
-  run::keys::add(store, run::keys::MY_REWARD_KEY, r.reward);
-  store.commit();
-}
-
 }  // namespace sk::rewards

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ui/ui.h"
+#include "rewards/reward_integration.h"
 #include "rewards/timed_rewards.h"
 
 namespace sk::rewards {
@@ -71,18 +72,9 @@ class TimedRewardsInterface : public platform::Component {
 };
 
 // Adds every amount claimed from the timed reward number 0 to "MY_REWARD_KEY".
-class IntegrationTimedRewards : public platform::Component {
+class IntegrationTimedRewards final : public RewardIntegration<TimedRewards> {
  public:
-  void onEnable() override;
-  void onDisable() override;
-  void onStart() override;
   static void reflect(platform::Reflect<IntegrationTimedRewards>&) {}
-
- private:
-  void attach();
-  void OnClaimPrize(int index);
-  platform::Ref<TimedRewards> timer_;
-  int id_ = 0;
 };
 
 }  // namespace sk::rewards
